@@ -1,0 +1,174 @@
+#include "core/number_text.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+
+namespace {
+
+// Full-width forms as an input method types them: U+FF10 to U+FF19 are the
+// digits, U+FF0B plus, U+FF0D minus, U+FF0E full stop; all are three UTF-8
+// bytes EF BC xx.
+constexpr unsigned char kFullWidthLead0 = 0xEF;
+constexpr unsigned char kFullWidthLead1 = 0xBC;
+constexpr unsigned char kFullWidthPlus = 0x8B;
+constexpr unsigned char kFullWidthMinus = 0x8D;
+constexpr unsigned char kFullWidthStop = 0x8E;
+constexpr unsigned char kFullWidthZero = 0x90;
+constexpr unsigned char kFullWidthNine = 0x99;
+// U+3000, the ideographic space, is E3 80 80.
+constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
+
+// Turns the text into plain ASCII characters, folding full-width forms; a
+// character that cannot be part of a number becomes '?'.
+std::string FoldToAscii(std::string_view text)
+{
+    std::string folded;
+    folded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            folded += static_cast<char>(byte);
+            ++i;
+            continue;
+        }
+        if (text.substr(i, kIdeographicSpace.size()) == kIdeographicSpace) {
+            folded += ' ';
+            i += kIdeographicSpace.size();
+            continue;
+        }
+        if (i + 2 < text.size() && byte == kFullWidthLead0 && static_cast<unsigned char>(text[i + 1]) == kFullWidthLead1) {
+            const auto last = static_cast<unsigned char>(text[i + 2]);
+            if (last >= kFullWidthZero && last <= kFullWidthNine) {
+                folded += static_cast<char>('0' + (last - kFullWidthZero));
+            } else if (last == kFullWidthPlus) {
+                folded += '+';
+            } else if (last == kFullWidthMinus) {
+                folded += '-';
+            } else if (last == kFullWidthStop) {
+                folded += '.';
+            } else {
+                folded += '?';
+            }
+            i += 3;
+            continue;
+        }
+        folded += '?';
+        ++i;
+    }
+    return folded;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::optional<double> ParseNumber(std::string_view text)
+{
+    const std::string folded = FoldToAscii(text);
+    std::size_t begin = 0;
+    std::size_t end = folded.size();
+    while (begin < end && IsBlank(folded[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(folded[end - 1])) {
+        --end;
+    }
+    const std::string_view number(folded.data() + begin, end - begin);
+
+    // Check the syntax by hand: from_chars alone would also take "inf",
+    // "nan" and hexadecimal forms, and no leading plus.
+    std::size_t position = 0;
+    bool negative = false;
+    if (position < number.size() && (number[position] == '+' || number[position] == '-')) {
+        negative = number[position] == '-';
+        ++position;
+    }
+    const std::size_t mantissaBegin = position;
+    std::size_t digits = 0;
+    // Decimal exponent of the first significant digit, to tell an overflow
+    // from an underflow when from_chars reports the value out of range.
+    std::int64_t leadingExponent = 0;
+    bool seenSignificant = false;
+    bool seenStop = false;
+    for (; position < number.size(); ++position) {
+        const char c = number[position];
+        if (IsDigit(c)) {
+            ++digits;
+            if (c != '0' && !seenSignificant) {
+                seenSignificant = true;
+            }
+            if (seenSignificant && !seenStop) {
+                ++leadingExponent;
+            } else if (!seenSignificant && seenStop) {
+                --leadingExponent;
+            }
+        } else if (c == '.' && !seenStop) {
+            seenStop = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    if (position < number.size() && (number[position] == 'e' || number[position] == 'E')) {
+        ++position;
+        bool exponentNegative = false;
+        if (position < number.size() && (number[position] == '+' || number[position] == '-')) {
+            exponentNegative = number[position] == '-';
+            ++position;
+        }
+        std::int64_t exponent = 0;
+        std::size_t exponentDigits = 0;
+        for (; position < number.size() && IsDigit(number[position]); ++position) {
+            ++exponentDigits;
+            // Saturate: any exponent this large is already far out of range.
+            if (exponent < 100000) {
+                exponent = exponent * 10 + (number[position] - '0');
+            }
+        }
+        if (exponentDigits == 0) {
+            return std::nullopt;
+        }
+        leadingExponent += exponentNegative ? -exponent : exponent;
+    }
+    if (position != number.size()) {
+        return std::nullopt;
+    }
+
+    double value = 0.0;
+    const char* first = number.data() + mantissaBegin;
+    const char* last = number.data() + number.size();
+    const auto [ptr, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ptr != last) {
+        return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range) {
+        // Too small to hold rounds to zero, which is still a number; too
+        // large to hold is not.
+        if (leadingExponent > 0) {
+            return std::nullopt;
+        }
+        value = 0.0;
+    } else if (error != std::errc()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+std::string FormatShortest(double value)
+{
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ptr);
+}
