@@ -61,7 +61,6 @@ std::string FormatTwoDecimals(double value)
     // The largest double has 309 integer digits; with sign, full stop and two
     // decimals the text fits comfortably.
     std::array<char, 320> buffer{};
-    const auto result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
     return std::string(buffer.data(), result.ptr);
 }

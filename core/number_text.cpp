@@ -38,7 +38,8 @@ std::string FoldToAscii(std::string_view text)
             i += kIdeographicSpace.size();
             continue;
         }
-        if (i + 2 < text.size() && byte == kFullWidthLead0 && static_cast<unsigned char>(text[i + 1]) == kFullWidthLead1) {
+        if (i + 2 < text.size() && byte == kFullWidthLead0 &&
+            static_cast<unsigned char>(text[i + 1]) == kFullWidthLead1) {
             const auto last = static_cast<unsigned char>(text[i + 2]);
             if (last >= kFullWidthZero && last <= kFullWidthNine) {
                 folded += static_cast<char>('0' + (last - kFullWidthZero));

@@ -60,8 +60,8 @@ TEST(ResistanceToTemperature, ConvertsInsideTheDomainExactly)
 
 TEST(ResistanceToTemperature, LeavesTheTemperatureAloneOutsideTheDomain)
 {
-    const double outside[] = {390.26, 18.48, kNaN, -kNaN, kInfinity, -kInfinity, 1000.0, 0.0, -100.0,
-                              std::nextafter(18.49, 0.0)};
+    const double outside[] = {390.26,     18.48,  kNaN, -kNaN,  kInfinity,
+                              -kInfinity, 1000.0, 0.0,  -100.0, std::nextafter(18.49, 0.0)};
     for (const double ohms : outside) {
         double celsius = 12.3;
         EXPECT_FALSE(ResistanceToTemperature(ohms, celsius)) << ohms;
@@ -85,11 +85,12 @@ TEST(ResistanceToTemperature, FindsTheSameIntervalAsTheLinearScan)
         double reference = 1.5;
         const bool fastFound = ResistanceToTemperature(ohms, fast);
         const bool referenceFound = ReferenceResistanceToTemperature(ohms, reference);
-        return fastFound == referenceFound && std::bit_cast<std::uint64_t>(fast) == std::bit_cast<std::uint64_t>(reference);
+        return fastFound == referenceFound &&
+               std::bit_cast<std::uint64_t>(fast) == std::bit_cast<std::uint64_t>(reference);
     };
     for (int hundredths = 1700; hundredths <= 40000; ++hundredths) {
-        const double ohms = *ParseNumber(std::to_string(hundredths / 100) + "." + std::to_string(hundredths % 100 / 10) +
-                                         std::to_string(hundredths % 10));
+        const double ohms = *ParseNumber(std::to_string(hundredths / 100) + "." +
+                                         std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10));
         EXPECT_TRUE(agree(ohms)) << ohms;
     }
     for (const double entry : g_resistanceTable) {
@@ -132,8 +133,13 @@ TEST(TemperatureToResistance, InterpolatesInsideTheDomainExactly)
 
 TEST(TemperatureToResistance, GivesNoResistanceOutsideTheDomain)
 {
-    const double outside[] = {std::nextafter(-200.0, -kInfinity), std::nextafter(850.0, kInfinity), -273.15, 1e300,
-                              kNaN, kInfinity, -kInfinity};
+    const double outside[] = {std::nextafter(-200.0, -kInfinity),
+                              std::nextafter(850.0, kInfinity),
+                              -273.15,
+                              1e300,
+                              kNaN,
+                              kInfinity,
+                              -kInfinity};
     for (const double celsius : outside) {
         EXPECT_TRUE(std::isnan(TemperatureToResistance(celsius))) << celsius;
     }

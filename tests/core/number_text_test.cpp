@@ -33,10 +33,12 @@ TEST(ParseNumber, ReadsTheBoxSyntax)
         {"007", 7.0},
         {"1e-400", 0.0},  // too small to hold rounds to zero
         {"0e99999999999999999999", 0.0},
-        {"\xEF\xBC\x91\xEF\xBC\x95\xEF\xBC\x90", 150.0},                       // full-width 150
-        {"\xEF\xBC\x8D\xEF\xBC\x90\xEF\xBC\x8E\xEF\xBC\x95", -0.5},            // full-width -0.5
-        {"\xEF\xBC\x8B\xEF\xBC\x92", 2.0},                                     // full-width +2
-        {"\xE3\x80\x80" "12.5\xE3\x80\x80", 12.5},                             // ideographic spaces
+        {"\xEF\xBC\x91\xEF\xBC\x95\xEF\xBC\x90", 150.0},             // full-width 150
+        {"\xEF\xBC\x8D\xEF\xBC\x90\xEF\xBC\x8E\xEF\xBC\x95", -0.5},  // full-width -0.5
+        {"\xEF\xBC\x8B\xEF\xBC\x92", 2.0},                           // full-width +2
+        {"\xE3\x80\x80"
+         "12.5\xE3\x80\x80",
+         12.5},  // ideographic spaces
         {"1.7976931348623157e308", std::numeric_limits<double>::max()},
     };
     for (const Case& c : cases) {
@@ -51,17 +53,46 @@ TEST(ParseNumber, ReadsTheBoxSyntax)
 TEST(ParseNumber, RefusesWhatIsNotANumber)
 {
     const char* texts[] = {
-        "", " ", ".", "-", "+", "e5", "1e", "1e+", "1.2.3", "12,5", "1 2", "- 5", "--5", "+-5", "inf", "-inf",
-        "infinity", "nan", "NaN", "0x1A", "0x1p3", "1f", "abc", "150Ω", "1e309", "-1e309",
-        "1" "\xEF\xBC\x8C" "5",  // full-width comma
-        "\xE4\xB8\x80",          // the Chinese numeral one
-        "\xEF\xBC",              // a cut-off UTF-8 sequence
+        "",
+        " ",
+        ".",
+        "-",
+        "+",
+        "e5",
+        "1e",
+        "1e+",
+        "1.2.3",
+        "12,5",
+        "1 2",
+        "- 5",
+        "--5",
+        "+-5",
+        "inf",
+        "-inf",
+        "infinity",
+        "nan",
+        "NaN",
+        "0x1A",
+        "0x1p3",
+        "1f",
+        "abc",
+        "150Ω",
+        "1e309",
+        "-1e309",
+        "1"
+        "\xEF\xBC\x8C"
+        "5",             // full-width comma
+        "\xE4\xB8\x80",  // the Chinese numeral one
+        "\xEF\xBC",      // a cut-off UTF-8 sequence
         "5\x80",
     };
     for (const char* text : texts) {
         EXPECT_EQ(ParseNumber(text), std::nullopt) << text;
     }
-    EXPECT_EQ(ParseNumber(std::string_view("1\0" "2", 3)), std::nullopt);
+    EXPECT_EQ(ParseNumber(std::string_view("1\0"
+                                           "2",
+                                           3)),
+              std::nullopt);
 }
 
 TEST(FormatShortest, GivesTheShortestTextThatReadsBack)

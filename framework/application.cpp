@@ -1,0 +1,101 @@
+#include "framework/application.h"
+
+#include <map>
+#include <memory>
+
+#include "framework/icon_resource.h"
+#include "framework/resources.h"
+
+namespace {
+
+Application* g_application = nullptr;
+
+const MessageMapEntry kApplicationEntries[] = {
+    MessageMapEnd(),
+};
+
+constexpr std::size_t kIconGroupHeaderSize = 6;
+constexpr std::size_t kIconGroupEntrySize = 14;
+
+std::uint32_t ReadLittleEndian(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t width)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        value |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
+    }
+    return value;
+}
+
+// Icons loaded so far, by id. They are never released: a handle stays valid
+// until the process ends, also after the toolkit has gone.
+std::map<int, IconResource*>& LoadedIcons()
+{
+    static auto* icons = new std::map<int, IconResource*>();
+    return *icons;
+}
+
+}  // namespace
+
+const MessageMap Application::messageMap = {&CommandTarget::messageMap, kApplicationEntries};
+
+Application::Application()
+{
+    g_application = this;
+}
+
+Application::~Application()
+{
+    if (g_application == this) {
+        g_application = nullptr;
+    }
+}
+
+const MessageMap* Application::GetMessageMap() const
+{
+    return &messageMap;
+}
+
+bool Application::InitInstance()
+{
+    return false;
+}
+
+Application* Application::Instance()
+{
+    return g_application;
+}
+
+void Application::OnHelp() {}
+
+std::string Application::Name() const
+{
+    if (const VersionRecord* record = FindVersionRecord()) {
+        for (const VersionString& entry : record->strings) {
+            if (entry.key == u"InternalName") {
+                return ToUtf8(entry.value);
+            }
+        }
+    }
+    return {};
+}
+
+IconHandle Application::LoadIcon(int id) const
+{
+    auto& icons = LoadedIcons();
+    if (const auto found = icons.find(id); found != icons.end()) {
+        return found->second;
+    }
+    // An icon group names its images; the first one is the icon.
+    const std::span<const std::uint8_t> group = FindIconGroup(id);
+    if (group.size() < kIconGroupHeaderSize + kIconGroupEntrySize || ReadLittleEndian(group, 4, 2) == 0) {
+        return nullptr;
+    }
+    const auto imageId = static_cast<int>(ReadLittleEndian(group, kIconGroupHeaderSize + 12, 2));
+    QImage image = DecodeIconImage(FindIconImage(imageId));
+    if (image.isNull()) {
+        return nullptr;
+    }
+    auto* icon = new IconResource{image, QIcon(QPixmap::fromImage(image))};
+    icons.emplace(id, icon);
+    return icon;
+}

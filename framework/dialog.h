@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "framework/message_map.h"
+
+class DataExchange;
+class Dialog;
+class SystemMenu;
+
+// A child control of a dialog, found by its id.
+class Control {
+public:
+    // The control's text as UTF-8.
+    std::string Text() const;
+    void SetText(std::string_view text);
+
+private:
+    friend class Dialog;
+    Control(const Dialog& dialog, int id) : m_dialog(dialog), m_id(id) {}
+    const Dialog& m_dialog;
+    int m_id;
+};
+
+struct ClientRect {
+    int left;
+    int top;
+    int right;
+    int bottom;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+// A dialog created from a template of the module's resources and run
+// modally. The window exists only during DoModal.
+class Dialog : public CommandTarget {
+public:
+    Dialog(int templateId, Dialog* parent);
+    ~Dialog() override;
+    Dialog(const Dialog&) = delete;
+    Dialog& operator=(const Dialog&) = delete;
+
+    const MessageMap* GetMessageMap() const override;
+
+    // Creates the window and its controls, runs OnInitDialog, shows the
+    // window and returns the end code once EndDialog has been called; -1
+    // when the template is missing.
+    int DoModal();
+    void EndDialog(int endCode);
+
+    // true: boxes to members, false: members to boxes. Returns whether
+    // every exchange succeeded.
+    bool UpdateData(bool saveAndValidate = true);
+
+    // Routes a message through the message map; what no entry names goes to
+    // the default handling.
+    std::intptr_t Send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+    Control ChildControl(int id) const { return Control(*this, id); }
+    // The window's system menu, or null when its style has none. With
+    // revert, the menu goes back to the default entries and null comes back.
+    SystemMenu* GetSystemMenu(bool revert);
+    void SetIcon(IconHandle icon, bool big);
+    IconHandle GetIcon(bool big) const;
+    bool IsMinimized() const;
+    ClientRect GetClientRect() const;
+
+protected:
+    // Runs the members-to-boxes exchange. true: the framework puts the
+    // focus on the first control with a Tab stop.
+    virtual bool OnInitDialog();
+    virtual void DoDataExchange(DataExchange& exchange);
+    virtual std::intptr_t DefaultHandling(const Message& message);
+    // Moves the window for the move command and closes it for the close
+    // command; looks only at the bits that name a system command.
+    virtual void DefaultSystemCommand(std::uint32_t id, std::int32_t lParam);
+    void DefaultPaint();
+
+    void OnOK();
+    void OnCancel();
+
+    static const MessageMapEntry messageEntries[];
+    static const MessageMap messageMap;
+
+private:
+    friend class Control;
+    friend class DialogWindow;
+    friend class PaintContext;
+    friend class ClipboardSession;
+    friend class DataExchange;
+    friend struct DialogAccess;
+    struct State;
+    std::unique_ptr<State> m_state;
+};

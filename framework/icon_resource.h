@@ -1,0 +1,22 @@
+#pragma once
+
+// What an IconHandle points to. Only framework/ sources include this.
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+#include <cstdint>
+#include <span>
+
+struct IconResource {
+    QImage image;
+    QIcon icon;
+    // The image at the standard icon size.
+    QPixmap StandardPixmap() const;
+};
+
+// Decodes an icon image in the standard layout: a 40-byte bitmap header
+// whose height counts colour image and mask together, 32-bit rows bottom
+// up with alpha, then the 1-bit mask. A null image when it is not one.
+QImage DecodeIconImage(std::span<const std::uint8_t> bytes);

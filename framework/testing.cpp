@@ -1,0 +1,34 @@
+#include "framework/testing.h"
+
+#include "framework/dialog_window.h"
+#include "framework/window_messages.h"
+
+struct DialogAccess {
+    static Dialog::State& StateOf(const Dialog& dialog) { return *dialog.m_state; }
+};
+
+QWidget* WindowOf(const Dialog& dialog)
+{
+    return DialogAccess::StateOf(dialog).window.get();
+}
+
+QWidget* ControlWidgetOf(const Dialog& dialog, int id)
+{
+    const DialogWindow* window = DialogAccess::StateOf(dialog).window.get();
+    return window != nullptr ? window->ControlWidget(id) : nullptr;
+}
+
+int HorizontalBaseUnitOf(const Dialog& dialog)
+{
+    return DialogAccess::StateOf(dialog).window->BaseUnits().horizontal;
+}
+
+int VerticalBaseUnitOf(const Dialog& dialog)
+{
+    return DialogAccess::StateOf(dialog).window->BaseUnits().vertical;
+}
+
+void RemoveSystemMenuStyle(Dialog& dialog)
+{
+    DialogAccess::StateOf(dialog).style &= ~kStyleSystemMenu;
+}
