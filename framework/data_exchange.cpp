@@ -25,6 +25,9 @@ void DataExchange::FailNotANumber(int controlId)
     message.addButton(kOkButtonText, QMessageBox::AcceptRole);
     message.exec();
     if (window != nullptr) {
+        // Back to the dialog, as the window manager does when a modal box
+        // closes, with the focus on the faulty box.
+        window->activateWindow();
         window->FocusAndSelect(controlId);
     }
 }
