@@ -1,0 +1,90 @@
+#!/bin/bash
+# Drives the real program under an X server (run it through xvfb-run): the
+# window appears whatever the arguments, typing and buttons work, each copy
+# button puts its box's text on the clipboard, Esc and Enter end the process
+# with status 0, and nothing is left behind.
+set -euo pipefail
+program=$1
+unset QT_QPA_PLATFORM
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+wait_for_window() {
+    local window=""
+    for _ in $(seq 200); do
+        window=$(xdotool search --onlyvisible --name '^quelt$' 2>/dev/null | head -1 || true)
+        [[ -n "$window" ]] && break
+        sleep 0.05
+    done
+    [[ -n "$window" ]] || fail "no window named quelt appeared"
+    echo "$window"
+}
+
+# Clicks the middle of a template rectangle given in dialog units; the window
+# is the template's 209 x 97 units scaled to pixels.
+click_dialog_units() {
+    local window=$1 x=$2 y=$3 width=$4 height=$5
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local pixel_x=$(((2 * x + width) * WIDTH / 418))
+    local pixel_y=$(((2 * y + height) * HEIGHT / 194))
+    xdotool mousemove --window "$window" "$pixel_x" "$pixel_y" click 1
+    sleep 0.2
+}
+
+clipboard() {
+    xclip -o -selection clipboard 2>/dev/null || true
+}
+
+expect_ended() {
+    local pid=$1 what=$2
+    local status=0
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$pid" 2>/dev/null && fail "$what: the process is still running"
+    wait "$pid" || status=$?
+    [[ $status -eq 0 ]] || fail "$what: exit status $status"
+    [[ -z "$(xdotool search --name '^quelt$' 2>/dev/null || true)" ]] || fail "$what: a window is left"
+}
+
+# Toolkit options and plain arguments alike have no effect.
+"$program" "two words" plain --platform offscreen -style=windows -reverse &
+pid=$!
+window=$(wait_for_window)
+xdotool windowfocus --sync "$window"
+sleep 0.3
+
+# The resistance box has the focus with its text selected: typing replaces it.
+xdotool type --delay 30 150
+click_dialog_units "$window" 138 36 50 17  # 电阻->温度
+click_dialog_units "$window" 109 61 22 14  # 复制 beside the temperature box
+[[ "$(clipboard)" == "130.47" ]] || fail "temperature copy gave '$(clipboard)'"
+click_dialog_units "$window" 110 37 21 14  # 复制 beside the resistance box
+[[ "$(clipboard)" == "150" ]] || fail "resistance copy gave '$(clipboard)'"
+
+# The other direction, by keyboard from the temperature box: type, then Tab
+# past 电阻->温度 to 温度->电阻 and press it with the space bar.
+click_dialog_units "$window" 52 62 40 14
+xdotool key --delay 30 ctrl+a
+xdotool type --delay 30 25
+xdotool key --delay 30 Tab Tab space
+click_dialog_units "$window" 110 37 21 14
+[[ "$(clipboard)" == "109.73" ]] || fail "resistance after 温度->电阻 gave '$(clipboard)'"
+
+xdotool key Escape
+expect_ended "$pid" "Esc"
+
+# Enter in a box ends the program too.
+"$program" &
+pid=$!
+window=$(wait_for_window)
+xdotool windowfocus --sync "$window"
+sleep 0.3
+xdotool key Return
+expect_ended "$pid" "Enter"
+
+echo "end-to-end: passed"
