@@ -2,28 +2,72 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "core/resistance_table.h"
 
 namespace {
 
-constexpr const double* kTableBegin = g_resistanceTable;
-constexpr const double* kTableEnd = g_resistanceTable + kResistanceTableSize;
+// Buckets a quarter of an ohm wide, narrower than the smallest step of the
+// table (0.29 ohm), so that the interval of a resistance is the one its
+// bucket starts in or the next.
+constexpr double kBucketsPerOhm = 4.0;
+
+constexpr std::size_t kBucketCount =
+    static_cast<std::size_t>((g_resistanceTable[kResistanceTableSize - 1] - g_resistanceTable[0]) * kBucketsPerOhm) + 1;
+
+// For each bucket, the interval its lower end lies in.
+constexpr std::array<std::uint16_t, kBucketCount> BuildBucketIndex()
+{
+    std::array<std::uint16_t, kBucketCount> firstInterval{};
+    std::size_t interval = 0;
+    for (std::size_t bucket = 0; bucket < kBucketCount; ++bucket) {
+        const double start = g_resistanceTable[0] + static_cast<double>(bucket) / kBucketsPerOhm;
+        while (interval + 1 < kResistanceTableSize - 1 && g_resistanceTable[interval + 1] <= start) {
+            ++interval;
+        }
+        firstInterval[bucket] = static_cast<std::uint16_t>(interval);
+    }
+    return firstInterval;
+}
+
+constexpr std::array<std::uint16_t, kBucketCount> kFirstIntervalOfBucket = BuildBucketIndex();
+
+// The interval i with t[i] <= ohms < t[i + 1], for ohms inside the table.
+int FindInterval(double ohms)
+{
+    const double offset = (ohms - g_resistanceTable[0]) * kBucketsPerOhm;
+    const auto bucket = std::min(static_cast<std::size_t>(offset), kBucketCount - 1);
+    int interval = kFirstIntervalOfBucket[bucket];
+    // The bucket holds at most one entry, so the interval is the bucket's
+    // first or the next; the loops only make the result exact should the
+    // rounding of the offset above pick a neighbouring bucket.
+    interval += g_resistanceTable[interval + 1] <= ohms ? 1 : 0;
+    while (g_resistanceTable[interval] > ohms) {
+        --interval;
+    }
+    while (g_resistanceTable[interval + 1] <= ohms) {
+        ++interval;
+    }
+    return interval;
+}
 
 }  // namespace
 
 bool ResistanceToTemperature(double ohms, double& celsius)
 {
-    // The entries strictly increase, so the one interval with
-    // t[i] <= ohms < t[i + 1] is the last entry not above ohms. The negated
-    // tests also turn a NaN away, as no comparison with it holds.
+    // The entries strictly increase, so at most one interval holds ohms.
+    // The negated tests also turn a NaN away, as no comparison with it
+    // holds.
     if (!(g_resistanceTable[0] <= ohms) || !(ohms < g_resistanceTable[kResistanceTableSize - 1])) {
         return false;
     }
-    const auto index = static_cast<int>(std::upper_bound(kTableBegin, kTableEnd, ohms) - kTableBegin) - 1;
+    const int index = FindInterval(ohms);
     const double lower = g_resistanceTable[index];
     const double upper = g_resistanceTable[index + 1];
     const auto wholeDegrees = static_cast<double>(index - kResistanceTableOffset);
@@ -53,14 +97,95 @@ double TemperatureToResistance(double celsius)
     return rise + g_resistanceTable[index];
 }
 
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// "%.2f" of a value below 2^53 in magnitude, exactly: value * 100 rounded
+// to the nearest whole number, ties to even, from the value's own bits, so
+// no rounding of an intermediate product can move a result across a
+// halfway point.
+void AppendTwoDecimalsExactly(double value, std::string& output)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const bool negative = (bits >> 63) != 0;
+    const auto biasedExponent = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biasedExponent != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+    }
+    // value = mantissa * 2^-shift, with shift >= 0 below 2^53.
+    const int shift = 1075 - std::max(biasedExponent, 1);
+    const std::uint64_t scaled = mantissa * 100;  // below 2^60
+    std::uint64_t hundredths = 0;
+    if (shift == 0) {
+        hundredths = scaled;
+    } else if (shift < 64) {
+        hundredths = scaled >> shift;
+        const std::uint64_t remainder = scaled & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        if (remainder > half || (remainder == half && (hundredths & 1) != 0)) {
+            ++hundredths;
+        }
+    }
+    // A shift of 64 or more leaves less than half a hundredth: zero.
+    std::array<char, 24> buffer{};
+    char* const end = buffer.data() + buffer.size();
+    char* position = end - 2;
+    std::memcpy(position, &kDigitPairs[2 * (hundredths % 100)], 2);
+    *--position = '.';
+    std::uint64_t whole = hundredths / 100;
+    // Most values are small: the rest of the digits two at a time in 32 bits.
+    while (whole > 0xFFFFFFFF) {
+        position -= 2;
+        std::memcpy(position, &kDigitPairs[2 * (whole % 100)], 2);
+        whole /= 100;
+    }
+    auto small = static_cast<std::uint32_t>(whole);
+    while (small >= 100) {
+        position -= 2;
+        std::memcpy(position, &kDigitPairs[2 * (small % 100)], 2);
+        small /= 100;
+    }
+    if (small >= 10) {
+        position -= 2;
+        std::memcpy(position, &kDigitPairs[2 * small], 2);
+    } else {
+        *--position = static_cast<char>('0' + small);
+    }
+    if (negative) {
+        *--position = '-';
+    }
+    output.append(position, static_cast<std::size_t>(end - position));
+}
+
+constexpr double kExactFormattingLimit = 9007199254740992.0;  // 2^53
+
+}  // namespace
+
 std::string FormatTwoDecimals(double value)
 {
+    std::string text;
+    AppendTwoDecimals(value, text);
+    return text;
+}
+
+void AppendTwoDecimals(double value, std::string& output)
+{
     if (std::isnan(value)) {
-        return "nan";
+        output += "nan";
+        return;
+    }
+    if (std::fabs(value) < kExactFormattingLimit) {
+        AppendTwoDecimalsExactly(value, output);
+        return;
     }
     // The largest double has 309 integer digits; with sign, full stop and two
     // decimals the text fits comfortably.
     std::array<char, 320> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
-    return std::string(buffer.data(), result.ptr);
+    output.append(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
 }

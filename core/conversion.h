@@ -14,3 +14,6 @@ double TemperatureToResistance(double celsius);
 // The value as printf's "%.2f" gives it in the C locale; NaN and infinities
 // give "nan", "inf" and "-inf".
 std::string FormatTwoDecimals(double value);
+
+// The same text, appended to output.
+void AppendTwoDecimals(double value, std::string& output);

@@ -1,5 +1,6 @@
 #include "core/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -61,6 +62,13 @@ std::string FoldToAscii(std::string_view text)
     return folded;
 }
 
+constexpr int kMaximumExactDigits = 15;
+constexpr int kMaximumExactPower = 22;
+constexpr double kPowersOfTen[kMaximumExactPower + 1] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -71,20 +79,62 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The common text, [sign]digits[.digits] with at most 15 digits and nothing
+// else, read in one pass; anything else is left to the general reading.
+std::optional<double> ParsePlainDecimal(std::string_view text)
+{
+    const char* position = text.data();
+    const char* const end = position + text.size();
+    bool negative = false;
+    if (position != end && (*position == '-' || *position == '+')) {
+        negative = *position == '-';
+        ++position;
+    }
+    std::uint64_t significand = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    for (; position != end && IsDigit(*position); ++position, ++digits) {
+        significand = significand * 10 + static_cast<std::uint64_t>(*position - '0');
+    }
+    if (position != end && *position == '.') {
+        ++position;
+        for (; position != end && IsDigit(*position); ++position, ++digits, ++fractionDigits) {
+            significand = significand * 10 + static_cast<std::uint64_t>(*position - '0');
+        }
+    }
+    if (position != end || digits == 0 || digits > kMaximumExactDigits) {
+        return std::nullopt;
+    }
+    // Both operands are exact doubles, so the one division rounds
+    // correctly (Clinger's fast path).
+    const double magnitude = static_cast<double>(significand) / kPowersOfTen[fractionDigits];
+    return negative ? -magnitude : magnitude;
+}
+
 }  // namespace
 
 std::optional<double> ParseNumber(std::string_view text)
 {
-    const std::string folded = FoldToAscii(text);
+    if (const std::optional<double> plain = ParsePlainDecimal(text)) {
+        return plain;
+    }
+
+    // Plain ASCII text, the usual case, is read in place.
+    std::string folded;
+    std::string_view ascii = text;
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        folded = FoldToAscii(text);
+        ascii = folded;
+    }
     std::size_t begin = 0;
-    std::size_t end = folded.size();
-    while (begin < end && IsBlank(folded[begin])) {
+    std::size_t end = ascii.size();
+    while (begin < end && IsBlank(ascii[begin])) {
         ++begin;
     }
-    while (end > begin && IsBlank(folded[end - 1])) {
+    while (end > begin && IsBlank(ascii[end - 1])) {
         --end;
     }
-    const std::string_view number(folded.data() + begin, end - begin);
+    const std::string_view number = ascii.substr(begin, end - begin);
 
     // Check the syntax by hand: from_chars alone would also take "inf",
     // "nan" and hexadecimal forms, and no leading plus.
@@ -101,6 +151,11 @@ std::optional<double> ParseNumber(std::string_view text)
     std::int64_t leadingExponent = 0;
     bool seenSignificant = false;
     bool seenStop = false;
+    // The significant digits as a whole number and the power of ten that
+    // scales it, while they fit the exact fast path.
+    std::uint64_t significand = 0;
+    int significantDigits = 0;
+    std::int64_t scale = 0;
     for (; position < number.size(); ++position) {
         const char c = number[position];
         if (IsDigit(c)) {
@@ -112,6 +167,17 @@ std::optional<double> ParseNumber(std::string_view text)
                 ++leadingExponent;
             } else if (!seenSignificant && seenStop) {
                 --leadingExponent;
+            }
+            if (seenSignificant) {
+                ++significantDigits;
+                if (significantDigits <= kMaximumExactDigits) {
+                    significand = significand * 10 + static_cast<std::uint64_t>(c - '0');
+                    scale -= seenStop ? 1 : 0;
+                } else {
+                    scale += seenStop ? 0 : 1;
+                }
+            } else if (seenStop) {
+                --scale;
             }
         } else if (c == '.' && !seenStop) {
             seenStop = true;
@@ -142,9 +208,20 @@ std::optional<double> ParseNumber(std::string_view text)
             return std::nullopt;
         }
         leadingExponent += exponentNegative ? -exponent : exponent;
+        scale += exponentNegative ? -exponent : exponent;
     }
     if (position != number.size()) {
         return std::nullopt;
+    }
+
+    // Clinger's fast path: a significand of at most 15 digits and a power of
+    // ten up to 10^22 are both exact doubles, so one multiplication or
+    // division rounds correctly, as from_chars would.
+    if (significantDigits <= kMaximumExactDigits && scale >= -kMaximumExactPower && scale <= kMaximumExactPower) {
+        const auto whole = static_cast<double>(significand);
+        const double power = kPowersOfTen[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
+        const double magnitude = scale < 0 ? whole / power : whole * power;
+        return negative ? -magnitude : magnitude;
     }
 
     double value = 0.0;

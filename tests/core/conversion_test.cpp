@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <limits>
 #include <locale>
+#include <random>
 #include <string>
 
 #include "core/number_text.h"
@@ -235,6 +236,44 @@ TEST(RoundTrip, SomeTemperaturesDoNotComeBack)
     double celsius = 849.99;
     EXPECT_FALSE(ResistanceToTemperature(*ParseNumber("390.26"), celsius));
     EXPECT_EQ(FormatTwoDecimals(celsius), "849.99");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormatTwoDecimals, AgreesWithPrintfAcrossMagnitudesAndTies)
+{
+    std::mt19937_64 generator(751);
+    auto check = [](double value) {
+        char expected[512];
+        std::snprintf(expected, sizeof expected, "%.2f", value);
+        return FormatTwoDecimals(value) == expected;
+    };
+    // Random bit patterns cover every exponent, subnormals included.
+    for (int i = 0; i < 200000; ++i) {
+        const double value = std::bit_cast<double>(generator());
+        if (!std::isnan(value) && !std::isinf(value)) {
+            ASSERT_TRUE(check(value)) << value;
+        }
+    }
+    // Values like the program's: random, and on and around every
+    // thousandth, where halfway cases live.
+    std::uniform_real_distribution<double> around(-1000.0, 1000.0);
+    for (int i = 0; i < 200000; ++i) {
+        ASSERT_TRUE(check(around(generator)));
+    }
+    for (int thousandths = -2000000; thousandths <= 2000000; thousandths += 7) {
+        const double value = thousandths / 1000.0;
+        ASSERT_TRUE(check(value)) << value;
+        ASSERT_TRUE(check(std::nextafter(value, 1e9))) << value;
+        ASSERT_TRUE(check(std::nextafter(value, -1e9))) << value;
+    }
+    // Exact ties go to the even hundredth; limits of the exact path.
+    for (const double value : {0.125, 0.375, -0.125, 2.5e-3, 0.005, 5e-324, 4503599627370495.5, 9007199254740991.0,
+                               9007199254740992.0, 9007199254740993.0, 1e16, -1e300}) {
+        EXPECT_TRUE(check(value)) << value;
+    }
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -104,6 +108,46 @@ TEST(FormatShortest, GivesTheShortestTextThatReadsBack)
     EXPECT_EQ(FormatShortest(0.1), "0.1");
     for (const double value : {1e300, 5e-324, -123.456, 1e21}) {
         EXPECT_EQ(ParseNumber(FormatShortest(value)), value) << FormatShortest(value);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ParseNumber, ReadsDecimalTextAsFromCharsDoes)
+{
+    std::mt19937_64 generator(1983);
+    auto check = [](const std::string& text) {
+        double expected = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const std::optional<double> value = ParseNumber(text);
+        return value && std::bit_cast<std::uint64_t>(*value) == std::bit_cast<std::uint64_t>(expected);
+    };
+    std::uniform_int_distribution<int> digitCount(1, 20);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const int whole = digitCount(generator) - 1;
+        const int fraction = digitCount(generator) - 1;
+        for (int d = 0; d < whole; ++d) {
+            text += static_cast<char>('0' + digit(generator));
+        }
+        if (fraction > 0 || whole == 0) {
+            text += '.';
+            for (int d = 0; d < std::max(fraction, 1); ++d) {
+                text += static_cast<char>('0' + digit(generator));
+            }
+        }
+        if (i % 3 == 0) {
+            text += "e" + std::to_string(exponent(generator));
+        }
+        ASSERT_TRUE(check(text)) << text;
+    }
+    for (const char* text : {"0.1", "0.3", "1e22", "1e23", "123456789012345", "1234567890123456", "9007199254740993",
+                             "0.000000000000000000001", "4.9e-324", "2.2250738585072011e-308", "18.49", "390.26"}) {
+        EXPECT_TRUE(check(text)) << text;
     }
 }
 

@@ -1,0 +1,136 @@
+#include "convert/batch_conversion.h"
+
+#include <cmath>
+#include <optional>
+
+#include "core/conversion.h"
+#include "core/number_text.h"
+
+namespace {
+
+constexpr std::string_view kNotANumber = "not a number";
+constexpr std::string_view kResistanceOutsideTable = "outside the table: resistance below 18.49 or from 390.26 ohms up";
+constexpr std::string_view kTemperatureOutsideTable = "outside the table: temperature below -200 or above 850 degrees";
+constexpr std::string_view kNoSuchField = "the line has no such field";
+
+// Finds field number column (1-based): its text, unquoted when it stands
+// in double quotes ("" inside them is one quote). False when the line has
+// fewer fields.
+bool FindField(std::string_view line, const ColumnOptions& options, std::string& field)
+{
+    std::size_t position = 0;
+    for (std::size_t index = 1;; ++index) {
+        field.clear();
+        if (position < line.size() && line[position] == '"') {
+            ++position;
+            while (position < line.size()) {
+                if (line[position] == '"') {
+                    if (position + 1 < line.size() && line[position + 1] == '"') {
+                        field += '"';
+                        position += 2;
+                        continue;
+                    }
+                    ++position;
+                    break;
+                }
+                field += line[position++];
+            }
+        }
+        // Whatever follows up to the delimiter belongs to the field too.
+        const std::size_t end = std::min(line.find(options.delimiter, position), line.size());
+        field.append(line.substr(position, end - position));
+        if (index == options.column) {
+            return true;
+        }
+        if (end == line.size()) {
+            return false;
+        }
+        position = end + 1;
+    }
+}
+
+}  // namespace
+
+bool AppendConverted(Direction direction, std::string_view text, std::string& output, std::string_view& reason)
+{
+    const std::optional<double> value = ParseNumber(text);
+    if (!value) {
+        reason = kNotANumber;
+        return false;
+    }
+    double result = 0.0;
+    if (direction == Direction::ToTemperature) {
+        if (!ResistanceToTemperature(*value, result)) {
+            reason = kResistanceOutsideTable;
+            return false;
+        }
+    } else {
+        result = TemperatureToResistance(*value);
+        if (std::isnan(result)) {
+            reason = kTemperatureOutsideTable;
+            return false;
+        }
+    }
+    AppendTwoDecimals(result, output);
+    return true;
+}
+
+bool AppendConvertedLine(Direction direction, std::string_view line, const ColumnOptions& options, std::string& output,
+                         std::string& field, std::string_view& reason)
+{
+    output.append(line);
+    output += options.delimiter;
+    if (!FindField(line, options, field)) {
+        field.clear();
+        reason = kNoSuchField;
+        return false;
+    }
+    return AppendConverted(direction, field, output, reason);
+}
+
+void BlockConverter::Add(std::string_view text, std::size_t number)
+{
+    const std::optional<double> value = ParseNumber(text);
+    m_isNumber[m_count] = value.has_value();
+    m_values[m_count] = value.value_or(0.0);
+    m_numbers[m_count] = number;
+    // The text is kept for the message should the value not convert.
+    m_texts.append(text);
+    m_textEnds[m_count + 1] = m_texts.size();
+    ++m_count;
+}
+
+void BlockConverter::Flush(std::string& output, std::vector<ConversionFailure>& failures)
+{
+    std::array<double, kBlockSize> results{};
+    std::array<bool, kBlockSize> converted{};
+    if (m_direction == Direction::ToTemperature) {
+        for (std::size_t i = 0; i < m_count; ++i) {
+            converted[i] = m_isNumber[i] && ResistanceToTemperature(m_values[i], results[i]);
+        }
+    } else {
+        for (std::size_t i = 0; i < m_count; ++i) {
+            results[i] = TemperatureToResistance(m_values[i]);
+            converted[i] = m_isNumber[i] && !std::isnan(results[i]);
+        }
+    }
+    for (std::size_t i = 0; i < m_count; ++i) {
+        if (converted[i]) {
+            AppendTwoDecimals(results[i], output);
+        } else {
+            const std::string_view reason = !m_isNumber[i]                            ? kNotANumber
+                                            : m_direction == Direction::ToTemperature ? kResistanceOutsideTable
+                                                                                      : kTemperatureOutsideTable;
+            failures.push_back(
+                {m_numbers[i], m_texts.substr(m_textEnds[i], m_textEnds[i + 1] - m_textEnds[i]), reason});
+        }
+        output += '\n';
+    }
+    m_count = 0;
+    m_texts.clear();
+}
+
+std::string_view ResultFieldName(Direction direction)
+{
+    return direction == Direction::ToTemperature ? "celsius" : "ohms";
+}
