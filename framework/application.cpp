@@ -17,15 +17,6 @@ const MessageMapEntry kApplicationEntries[] = {
 constexpr std::size_t kIconGroupHeaderSize = 6;
 constexpr std::size_t kIconGroupEntrySize = 14;
 
-std::uint32_t ReadLittleEndian(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t width)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        value |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
-    }
-    return value;
-}
-
 // Icons loaded so far, by id. They are never released: a handle stays valid
 // until the process ends, also after the toolkit has gone.
 std::map<int, IconResource*>& LoadedIcons()

@@ -7,6 +7,8 @@ namespace {
 
 constexpr std::size_t kBitmapHeaderSize = 40;
 
+}  // namespace
+
 std::uint32_t ReadLittleEndian(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t width)
 {
     std::uint32_t value = 0;
@@ -15,8 +17,6 @@ std::uint32_t ReadLittleEndian(std::span<const std::uint8_t> bytes, std::size_t 
     }
     return value;
 }
-
-}  // namespace
 
 QPixmap IconResource::StandardPixmap() const
 {

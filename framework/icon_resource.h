@@ -16,6 +16,10 @@ struct IconResource {
     QPixmap StandardPixmap() const;
 };
 
+// A little-endian unsigned field of width bytes, as the icon layouts store
+// them.
+std::uint32_t ReadLittleEndian(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t width);
+
 // Decodes an icon image in the standard layout: a 40-byte bitmap header
 // whose height counts colour image and mask together, 32-bit rows bottom
 // up with alpha, then the 1-bit mask. A null image when it is not one.
