@@ -36,6 +36,7 @@ private slots:
     void enterAndEscapeEndTheModalRun_data();
     void enterAndEscapeEndTheModalRun();
     void closeBoxEndsTheModalRun();
+    void enterOnAFocusedButtonPressesThatButton();
     void tabVisitsTheSixTabStopsInTemplateOrder();
     void commandsAreRoutedByIdAndNotification();
     void controlsSitAtTheirDialogUnitRectangles();
@@ -194,6 +195,20 @@ void ConverterDialogTest::enterAndEscapeEndTheModalRun()
     });
     QCOMPARE(result, endCode);
     QCOMPARE(WindowOf(dialog), nullptr);
+}
+
+void ConverterDialogTest::enterOnAFocusedButtonPressesThatButton()
+{
+    CQueltDlg dialog;
+    const int result = RunModal(dialog, [&] {
+        BoxOf(dialog, IDC_RESISTANCE)->setText(QStringLiteral("150"));
+        ButtonOf(dialog, IDC_TO_TEMPERATURE)->setFocus();
+        QTest::keyClick(ButtonOf(dialog, IDC_TO_TEMPERATURE), Qt::Key_Return);
+        QCOMPARE(BoxOf(dialog, IDC_TEMPERATURE)->text(), QStringLiteral("130.47"));
+        QVERIFY(WindowOf(dialog)->isVisible());
+        dialog.EndDialog(7);
+    });
+    QCOMPARE(result, 7);
 }
 
 void ConverterDialogTest::closeBoxEndsTheModalRun()
