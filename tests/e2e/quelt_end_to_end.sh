@@ -57,6 +57,8 @@ pid=$!
 window=$(wait_for_window)
 xdotool windowfocus --sync "$window"
 sleep 0.3
+windows=$(xdotool search --onlyvisible --name '^quelt$' | wc -l)
+[[ $windows -eq 1 ]] || fail "$windows windows named quelt are shown, not one"
 
 # The resistance box has the focus with its text selected: typing replaces it.
 xdotool type --delay 30 150

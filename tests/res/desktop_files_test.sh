@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs the project into a scratch prefix and checks what lands there:
-# the program, the desktop file and the metainfo in their standard places,
-# both valid, with the version of the version record.
+# both programs, the man page, the desktop file and the metainfo in their
+# standard places, the last two valid, with the version of the version
+# record.
 set -euo pipefail
 build_dir=$1
 prefix=$(mktemp -d)
@@ -9,7 +10,7 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
-for file in bin/quelt \
+for file in bin/quelt bin/quelt-convert share/man/man1/quelt-convert.1 \
     share/applications/org.quelt.quelt.desktop \
     share/metainfo/org.quelt.quelt.metainfo.xml \
     share/icons/hicolor/96x96/apps/org.quelt.quelt.png; do
