@@ -38,6 +38,16 @@ clipboard() {
     xclip -o -selection clipboard 2>/dev/null || true
 }
 
+# Waits, up to five seconds, for the clipboard to read exactly the text.
+expect_clipboard() {
+    local expected=$1 what=$2
+    for _ in $(seq 100); do
+        [[ "$(clipboard)" == "$expected" ]] && return 0
+        sleep 0.05
+    done
+    fail "$what gave '$(clipboard)', not '$expected'"
+}
+
 expect_ended() {
     local pid=$1 what=$2
     local status=0
@@ -64,9 +74,9 @@ windows=$(xdotool search --onlyvisible --name '^quelt$' | wc -l)
 xdotool type --delay 30 150
 click_dialog_units "$window" 138 36 50 17  # 电阻->温度
 click_dialog_units "$window" 109 61 22 14  # 复制 beside the temperature box
-[[ "$(clipboard)" == "130.47" ]] || fail "temperature copy gave '$(clipboard)'"
+expect_clipboard "130.47" "the temperature copy"
 click_dialog_units "$window" 110 37 21 14  # 复制 beside the resistance box
-[[ "$(clipboard)" == "150" ]] || fail "resistance copy gave '$(clipboard)'"
+expect_clipboard "150" "the resistance copy"
 
 # The other direction, by keyboard from the temperature box: type, then Tab
 # past 电阻->温度 to 温度->电阻 and press it with the space bar.
@@ -75,7 +85,7 @@ xdotool key --delay 30 ctrl+a
 xdotool type --delay 30 25
 xdotool key --delay 30 Tab Tab space
 click_dialog_units "$window" 110 37 21 14
-[[ "$(clipboard)" == "109.73" ]] || fail "resistance after 温度->电阻 gave '$(clipboard)'"
+expect_clipboard "109.73" "the resistance after 温度->电阻"
 
 xdotool key Escape
 expect_ended "$pid" "Esc"
