@@ -32,7 +32,6 @@ public:
     void FocusFirstTabStop();
     // Focus on the box with its text selected.
     void FocusAndSelect(int id);
-    DialogBaseUnits BaseUnits() const { return m_baseUnits; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

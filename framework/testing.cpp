@@ -18,16 +18,6 @@ QWidget* ControlWidgetOf(const Dialog& dialog, int id)
     return window != nullptr ? window->ControlWidget(id) : nullptr;
 }
 
-int HorizontalBaseUnitOf(const Dialog& dialog)
-{
-    return DialogAccess::StateOf(dialog).window->BaseUnits().horizontal;
-}
-
-int VerticalBaseUnitOf(const Dialog& dialog)
-{
-    return DialogAccess::StateOf(dialog).window->BaseUnits().vertical;
-}
-
 void RemoveSystemMenuStyle(Dialog& dialog)
 {
     DialogAccess::StateOf(dialog).style &= ~kStyleSystemMenu;

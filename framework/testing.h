@@ -12,10 +12,6 @@ class Dialog;
 QWidget* WindowOf(const Dialog& dialog);
 // A control's widget by id while the dialog runs, else null.
 QWidget* ControlWidgetOf(const Dialog& dialog, int id);
-// The pixel sizes of the dialog's units, from the template font.
-int HorizontalBaseUnitOf(const Dialog& dialog);
-int VerticalBaseUnitOf(const Dialog& dialog);
-
 // Takes the system menu out of the dialog's window style, as a template
 // without one would have it.
 void RemoveSystemMenuStyle(Dialog& dialog);

@@ -30,14 +30,11 @@ inline constexpr std::uint32_t kMenuSeparator = 0x0800;
 inline constexpr int kIconWidthMetric = 11;
 inline constexpr int kIconHeightMetric = 12;
 
-inline constexpr std::uint32_t kStylePopup = 0x80000000;
-inline constexpr std::uint32_t kStyleChild = 0x40000000;
 inline constexpr std::uint32_t kStyleVisible = 0x10000000;
 inline constexpr std::uint32_t kStyleCaption = 0x00C00000;
 inline constexpr std::uint32_t kStyleBorder = 0x00800000;
 inline constexpr std::uint32_t kStyleSystemMenu = 0x00080000;
 inline constexpr std::uint32_t kStyleSizingBorder = 0x00040000;
-inline constexpr std::uint32_t kStyleGroup = 0x00020000;
 inline constexpr std::uint32_t kStyleMinimizeBox = 0x00020000;
 inline constexpr std::uint32_t kStyleTabStop = 0x00010000;
 inline constexpr std::uint32_t kStyleMaximizeBox = 0x00010000;
@@ -48,5 +45,3 @@ inline constexpr std::uint32_t kExtendedStyleAppWindow = 0x00040000;
 
 inline constexpr std::uint32_t kButtonStyleDefault = 0x00000001;
 inline constexpr std::uint32_t kStaticStyleIcon = 0x00000003;
-inline constexpr std::uint32_t kStaticStyleNoPrefix = 0x00000080;
-inline constexpr std::uint32_t kEditStyleAutoScroll = 0x00000080;
