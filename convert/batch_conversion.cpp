@@ -49,6 +49,21 @@ bool FindField(std::string_view line, const ColumnOptions& options, std::string&
     }
 }
 
+// Converts a number; false when it lies outside the table.
+bool ConvertValue(Direction direction, double value, double& result)
+{
+    if (direction == Direction::ToTemperature) {
+        return ResistanceToTemperature(value, result);
+    }
+    result = TemperatureToResistance(value);
+    return !std::isnan(result);
+}
+
+std::string_view OutsideTableReason(Direction direction)
+{
+    return direction == Direction::ToTemperature ? kResistanceOutsideTable : kTemperatureOutsideTable;
+}
+
 }  // namespace
 
 bool AppendConverted(Direction direction, std::string_view text, std::string& output, std::string_view& reason)
@@ -59,17 +74,9 @@ bool AppendConverted(Direction direction, std::string_view text, std::string& ou
         return false;
     }
     double result = 0.0;
-    if (direction == Direction::ToTemperature) {
-        if (!ResistanceToTemperature(*value, result)) {
-            reason = kResistanceOutsideTable;
-            return false;
-        }
-    } else {
-        result = TemperatureToResistance(*value);
-        if (std::isnan(result)) {
-            reason = kTemperatureOutsideTable;
-            return false;
-        }
+    if (!ConvertValue(direction, *value, result)) {
+        reason = OutsideTableReason(direction);
+        return false;
     }
     AppendTwoDecimals(result, output);
     return true;
@@ -104,23 +111,14 @@ void BlockConverter::Flush(std::string& output, std::vector<ConversionFailure>& 
 {
     std::array<double, kBlockSize> results{};
     std::array<bool, kBlockSize> converted{};
-    if (m_direction == Direction::ToTemperature) {
-        for (std::size_t i = 0; i < m_count; ++i) {
-            converted[i] = m_isNumber[i] && ResistanceToTemperature(m_values[i], results[i]);
-        }
-    } else {
-        for (std::size_t i = 0; i < m_count; ++i) {
-            results[i] = TemperatureToResistance(m_values[i]);
-            converted[i] = m_isNumber[i] && !std::isnan(results[i]);
-        }
+    for (std::size_t i = 0; i < m_count; ++i) {
+        converted[i] = m_isNumber[i] && ConvertValue(m_direction, m_values[i], results[i]);
     }
     for (std::size_t i = 0; i < m_count; ++i) {
         if (converted[i]) {
             AppendTwoDecimals(results[i], output);
         } else {
-            const std::string_view reason = !m_isNumber[i]                            ? kNotANumber
-                                            : m_direction == Direction::ToTemperature ? kResistanceOutsideTable
-                                                                                      : kTemperatureOutsideTable;
+            const std::string_view reason = m_isNumber[i] ? OutsideTableReason(m_direction) : kNotANumber;
             failures.push_back(
                 {m_numbers[i], m_texts.substr(m_textEnds[i], m_textEnds[i + 1] - m_textEnds[i]), reason});
         }

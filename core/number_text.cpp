@@ -63,10 +63,8 @@ std::string FoldToAscii(std::string_view text)
 }
 
 constexpr int kMaximumExactDigits = 15;
-constexpr int kMaximumExactPower = 22;
-constexpr double kPowersOfTen[kMaximumExactPower + 1] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+constexpr double kPowersOfTen[kMaximumExactDigits + 1] = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
 };
 
 bool IsBlank(char c)
@@ -115,10 +113,6 @@ std::optional<double> ParsePlainDecimal(std::string_view text)
 
 std::optional<double> ParseNumber(std::string_view text)
 {
-    if (const std::optional<double> plain = ParsePlainDecimal(text)) {
-        return plain;
-    }
-
     // Plain ASCII text, the usual case, is read in place.
     std::string folded;
     std::string_view ascii = text;
@@ -135,6 +129,9 @@ std::optional<double> ParseNumber(std::string_view text)
         --end;
     }
     const std::string_view number = ascii.substr(begin, end - begin);
+    if (const std::optional<double> plain = ParsePlainDecimal(number)) {
+        return plain;
+    }
 
     // Check the syntax by hand: from_chars alone would also take "inf",
     // "nan" and hexadecimal forms, and no leading plus.
@@ -151,11 +148,6 @@ std::optional<double> ParseNumber(std::string_view text)
     std::int64_t leadingExponent = 0;
     bool seenSignificant = false;
     bool seenStop = false;
-    // The significant digits as a whole number and the power of ten that
-    // scales it, while they fit the exact fast path.
-    std::uint64_t significand = 0;
-    int significantDigits = 0;
-    std::int64_t scale = 0;
     for (; position < number.size(); ++position) {
         const char c = number[position];
         if (IsDigit(c)) {
@@ -167,17 +159,6 @@ std::optional<double> ParseNumber(std::string_view text)
                 ++leadingExponent;
             } else if (!seenSignificant && seenStop) {
                 --leadingExponent;
-            }
-            if (seenSignificant) {
-                ++significantDigits;
-                if (significantDigits <= kMaximumExactDigits) {
-                    significand = significand * 10 + static_cast<std::uint64_t>(c - '0');
-                    scale -= seenStop ? 1 : 0;
-                } else {
-                    scale += seenStop ? 0 : 1;
-                }
-            } else if (seenStop) {
-                --scale;
             }
         } else if (c == '.' && !seenStop) {
             seenStop = true;
@@ -208,20 +189,9 @@ std::optional<double> ParseNumber(std::string_view text)
             return std::nullopt;
         }
         leadingExponent += exponentNegative ? -exponent : exponent;
-        scale += exponentNegative ? -exponent : exponent;
     }
     if (position != number.size()) {
         return std::nullopt;
-    }
-
-    // Clinger's fast path: a significand of at most 15 digits and a power of
-    // ten up to 10^22 are both exact doubles, so one multiplication or
-    // division rounds correctly, as from_chars would.
-    if (significantDigits <= kMaximumExactDigits && scale >= -kMaximumExactPower && scale <= kMaximumExactPower) {
-        const auto whole = static_cast<double>(significand);
-        const double power = kPowersOfTen[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
-        const double magnitude = scale < 0 ? whole / power : whole * power;
-        return negative ? -magnitude : magnitude;
     }
 
     double value = 0.0;

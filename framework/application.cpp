@@ -86,7 +86,7 @@ IconHandle Application::LoadIcon(int id) const
     if (image.isNull()) {
         return nullptr;
     }
-    auto* icon = new IconResource{image, QIcon(QPixmap::fromImage(image))};
+    auto* icon = new IconResource(image);
     icons.emplace(id, icon);
     return icon;
 }

@@ -114,6 +114,7 @@ void DialogWindow::CreateControl(const DialogItemTemplate& item, DialogTemplateF
     const int id = ControlId(item.id, form);
     const QString text = FromUtf16(item.text);
     const bool tabStop = (item.style & kStyleTabStop) != 0;
+    const bool isIcon = item.windowClass == ControlClass::Static && (item.style & kStaticTypeMask) == kStaticStyleIcon;
     QWidget* widget = nullptr;
     switch (item.windowClass) {
         case ControlClass::Button: {
@@ -139,7 +140,7 @@ void DialogWindow::CreateControl(const DialogItemTemplate& item, DialogTemplateF
         }
         case ControlClass::Static: {
             auto* label = new QLabel(this);
-            if ((item.style & kStaticTypeMask) == kStaticStyleIcon) {
+            if (isIcon) {
                 // An icon control takes the size of the standard icon, as
                 // the platform sizes it, whatever the template says.
                 const IconHandle icon =
@@ -160,7 +161,7 @@ void DialogWindow::CreateControl(const DialogItemTemplate& item, DialogTemplateF
     }
     const int x = DialogUnitsToPixels(item.x, m_baseUnits.horizontal, 4);
     const int y = DialogUnitsToPixels(item.y, m_baseUnits.vertical, 8);
-    if ((item.windowClass == ControlClass::Static) && (item.style & kStaticTypeMask) == kStaticStyleIcon) {
+    if (isIcon) {
         widget->move(x, y);
     } else {
         widget->setGeometry(x, y, DialogUnitsToPixels(item.width, m_baseUnits.horizontal, 4),

@@ -18,10 +18,13 @@ std::uint32_t ReadLittleEndian(std::span<const std::uint8_t> bytes, std::size_t 
     return value;
 }
 
-QPixmap IconResource::StandardPixmap() const
+IconResource::IconResource(const QImage& image)
+    : image(image),
+      icon(QPixmap::fromImage(image)),
+      standardPixmap(
+          QPixmap::fromImage(image.scaled(QSize(GetSystemMetric(kIconWidthMetric), GetSystemMetric(kIconHeightMetric)),
+                                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation)))
 {
-    const QSize size(GetSystemMetric(kIconWidthMetric), GetSystemMetric(kIconHeightMetric));
-    return QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 QImage DecodeIconImage(std::span<const std::uint8_t> bytes)

@@ -10,10 +10,12 @@
 #include <span>
 
 struct IconResource {
+    explicit IconResource(const QImage& image);
     QImage image;
     QIcon icon;
-    // The image at the standard icon size.
-    QPixmap StandardPixmap() const;
+    // The image at the standard icon size, scaled once when it is loaded.
+    QPixmap standardPixmap;
+    const QPixmap& StandardPixmap() const { return standardPixmap; }
 };
 
 // A little-endian unsigned field of width bytes, as the icon layouts store
