@@ -92,6 +92,13 @@ private:
     friend class ClipboardSession;
     friend class DataExchange;
     friend struct DialogAccess;
+
+    // What each platform does in its own way.
+    bool HasWindow() const;
+    // Shows the warning owned by the window, then gives the box the focus
+    // with its text selected.
+    void WarnAndFocus(std::string_view caption, std::string_view text, int controlId);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

@@ -15,10 +15,14 @@ struct SystemMenuItem {
 // the dialog appends. A choice reaches the dialog as a system command.
 class SystemMenu {
 public:
-    SystemMenu();
+    // The platform's own menu of a window, where the window system has one
+    // for the program to extend; otherwise a model that the framework shows
+    // itself.
+    explicit SystemMenu(std::uintptr_t platformMenu = 0);
     void AppendItem(std::uint32_t flags, std::uint32_t id, std::string_view text);
-    const std::vector<SystemMenuItem>& Items() const { return m_items; }
+    std::vector<SystemMenuItem> Items() const;
 
 private:
+    std::uintptr_t m_platformMenu;
     std::vector<SystemMenuItem> m_items;
 };

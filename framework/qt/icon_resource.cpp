@@ -1,4 +1,4 @@
-#include "framework/icon_resource.h"
+#include "framework/qt/icon_resource.h"
 
 #include "framework/paint_context.h"
 #include "framework/window_messages.h"

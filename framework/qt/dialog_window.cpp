@@ -1,4 +1,4 @@
-#include "framework/dialog_window.h"
+#include "framework/qt/dialog_window.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -11,8 +11,8 @@
 #include <QStringList>
 
 #include "framework/application.h"
-#include "framework/icon_resource.h"
 #include "framework/paint_context.h"
+#include "framework/qt/icon_resource.h"
 #include "framework/window_messages.h"
 
 namespace {
@@ -185,6 +185,16 @@ QWidget* DialogWindow::ControlWidget(int id) const
         }
     }
     return nullptr;
+}
+
+int DialogWindow::ControlIdOf(const QWidget* widget) const
+{
+    for (const auto& [controlId, control] : m_controls) {
+        if (control == widget) {
+            return controlId;
+        }
+    }
+    return 0;
 }
 
 void DialogWindow::FocusFirstTabStop()

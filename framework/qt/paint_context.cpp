@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QStyle>
 
-#include "framework/dialog_window.h"
-#include "framework/icon_resource.h"
+#include "framework/qt/dialog_window.h"
+#include "framework/qt/icon_resource.h"
 #include "framework/window_messages.h"
 
 struct PaintContext::State {

@@ -27,6 +27,8 @@ public:
     DialogWindow(Dialog& owner, const DialogTemplate& dialogTemplate, QWidget* parent);
 
     QWidget* ControlWidget(int id) const;
+    // The id of one of the controls; 0 for any other widget.
+    int ControlIdOf(const QWidget* widget) const;
     // Focus on the first control with a Tab stop; an edit box gets its text
     // selected, as the platform's dialog manager does.
     void FocusFirstTabStop();

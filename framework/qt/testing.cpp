@@ -1,6 +1,6 @@
-#include "framework/testing.h"
+#include "framework/qt/testing.h"
 
-#include "framework/dialog_window.h"
+#include "framework/qt/dialog_window.h"
 #include "framework/window_messages.h"
 
 struct DialogAccess {

@@ -1,0 +1,190 @@
+#include "framework/dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWindow>
+
+#include "framework/paint_context.h"
+#include "framework/qt/dialog_window.h"
+#include "framework/qt/icon_resource.h"
+#include "framework/resources.h"
+#include "framework/window_messages.h"
+
+std::string Control::Text() const
+{
+    const QWidget* widget =
+        m_dialog.m_state->window != nullptr ? m_dialog.m_state->window->ControlWidget(m_id) : nullptr;
+    QString text;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        text = edit->text();
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        text = button->text();
+    } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        text = label->text();
+    }
+    return text.toStdString();
+}
+
+void Control::SetText(std::string_view text)
+{
+    QWidget* widget = m_dialog.m_state->window != nullptr ? m_dialog.m_state->window->ControlWidget(m_id) : nullptr;
+    const QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(value);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(value);
+    }
+}
+
+Dialog::Dialog(int templateId, Dialog* parent) : m_state(std::make_unique<State>())
+{
+    m_state->templateId = templateId;
+    m_state->parent = parent;
+}
+
+Dialog::~Dialog() = default;
+
+int Dialog::DoModal()
+{
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(m_state->templateId);
+    if (dialogTemplate == nullptr) {
+        return -1;
+    }
+    QWidget* parentWidget = m_state->parent != nullptr ? m_state->parent->m_state->window.get() : nullptr;
+    m_state->window = std::make_unique<DialogWindow>(*this, *dialogTemplate, parentWidget);
+    m_state->style = dialogTemplate->style;
+    m_state->systemMenu.reset();
+    if ((m_state->style & kStyleSystemMenu) != 0) {
+        m_state->systemMenu.emplace();
+    }
+    m_state->ended = false;
+    m_state->endCode = 0;
+
+    // The window is destroyed on every way out of the modal run.
+    struct WindowRelease {
+        State& state;
+        ~WindowRelease() { state.window.reset(); }
+    } release{*m_state};
+
+    if (OnInitDialog()) {
+        m_state->window->FocusFirstTabStop();
+    }
+    if (!m_state->ended) {
+        m_state->window->exec();
+    }
+    return m_state->endCode;
+}
+
+void Dialog::EndDialog(int endCode)
+{
+    m_state->endCode = endCode;
+    m_state->ended = true;
+    if (m_state->window != nullptr) {
+        m_state->window->done(endCode);
+    }
+}
+
+std::intptr_t Dialog::DefaultHandling(const Message& message)
+{
+    switch (message.message) {
+        case kSystemCommandMessage:
+            DefaultSystemCommand(static_cast<std::uint32_t>(message.wParam), static_cast<std::int32_t>(message.lParam));
+            return 0;
+        case kPaintMessage:
+            DefaultPaint();
+            return 0;
+        case kIconEraseBackgroundMessage:
+            if (PaintContext* context = PaintContext::FromDeviceHandle(message.wParam)) {
+                context->FillBackground();
+            }
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void Dialog::DefaultSystemCommand(std::uint32_t id, std::int32_t /*lParam*/)
+{
+    switch (id & kSystemCommandMask) {
+        case kCloseSystemCommand:
+            Send(kCommandMessage, CommandParameter(kCancelCommand, kButtonClicked), 0);
+            break;
+        case kMoveSystemCommand:
+            if (m_state->window != nullptr && m_state->window->windowHandle() != nullptr) {
+                m_state->window->windowHandle()->startSystemMove();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Dialog::DefaultPaint()
+{
+    // The toolkit has already filled the background of the window; there is
+    // nothing more to draw by default.
+}
+
+SystemMenu* Dialog::GetSystemMenu(bool revert)
+{
+    if (m_state->window == nullptr || (m_state->style & kStyleSystemMenu) == 0) {
+        return nullptr;
+    }
+    if (revert) {
+        m_state->systemMenu.emplace();
+        return nullptr;
+    }
+    return &*m_state->systemMenu;
+}
+
+void Dialog::SetIcon(IconHandle icon, bool big)
+{
+    (big ? m_state->bigIcon : m_state->smallIcon) = icon;
+    if (m_state->window != nullptr) {
+        // The toolkit keeps one icon for every size.
+        m_state->window->setWindowIcon(icon != nullptr ? icon->icon : QIcon());
+    }
+}
+
+IconHandle Dialog::GetIcon(bool big) const
+{
+    return big ? m_state->bigIcon : m_state->smallIcon;
+}
+
+bool Dialog::IsMinimized() const
+{
+    return m_state->window != nullptr && m_state->window->isMinimized();
+}
+
+ClientRect Dialog::GetClientRect() const
+{
+    if (m_state->window == nullptr) {
+        return {0, 0, 0, 0};
+    }
+    return {0, 0, m_state->window->width(), m_state->window->height()};
+}
+
+bool Dialog::HasWindow() const
+{
+    return m_state->window != nullptr;
+}
+
+void Dialog::WarnAndFocus(std::string_view caption, std::string_view text, int controlId)
+{
+    DialogWindow* window = m_state->window.get();
+    QMessageBox message(QMessageBox::Warning, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::NoButton,
+                        window);
+    message.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    message.exec();
+    if (window != nullptr) {
+        // Back to the dialog, as the window manager does when a modal box
+        // closes, with the focus on the faulty box.
+        window->activateWindow();
+        window->FocusAndSelect(controlId);
+    }
+}
