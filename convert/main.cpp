@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/batch_conversion.h"
+#include "convert/console.h"
 #include "convert/line_reader.h"
 
 namespace {
@@ -50,8 +51,7 @@ struct Options {
 
 int UsageError(std::string_view problem)
 {
-    std::fprintf(stderr, "quelt-convert: %.*s\n%.*s", static_cast<int>(problem.size()), problem.data(),
-                 static_cast<int>(kUsage.size()), kUsage.data());
+    WriteMessage("quelt-convert: " + std::string(problem) + "\n" + std::string(kUsage));
     return kUsageError;
 }
 
@@ -83,8 +83,8 @@ void ReportFailure(const char* where, std::size_t number, std::string_view text,
     constexpr std::size_t kShownLength = 200;
     const bool cut = text.size() > kShownLength;
     const std::string_view shown = text.substr(0, kShownLength);
-    std::fprintf(stderr, "quelt-convert: %s %zu: '%.*s%s': %.*s\n", where, number, static_cast<int>(shown.size()),
-                 shown.data(), cut ? "..." : "", static_cast<int>(reason.size()), reason.data());
+    WriteMessage("quelt-convert: " + std::string(where) + " " + std::to_string(number) + ": '" + std::string(shown) +
+                 (cut ? "..." : "") + "': " + std::string(reason) + "\n");
 }
 
 class Output {
@@ -167,13 +167,13 @@ int Run(const Options& options)
         block.Flush(output.Buffer(), failures);
         report("line");
         if (!read) {
-            std::fprintf(stderr, "quelt-convert: reading standard input: %s\n", std::strerror(errno));
+            WriteMessage("quelt-convert: reading standard input: " + std::string(std::strerror(errno)) + "\n");
             output.Finish();
             return kSomeNotConverted;
         }
     }
     if (!output.Finish()) {
-        std::fprintf(stderr, "quelt-convert: writing standard output: %s\n", std::strerror(errno));
+        WriteMessage("quelt-convert: writing standard output: " + std::string(std::strerror(errno)) + "\n");
         return kSomeNotConverted;
     }
     return allConverted ? kAllConverted : kSomeNotConverted;
@@ -183,11 +183,13 @@ int Run(const Options& options)
 
 int main(int argc, char* argv[])
 {
+    const std::vector<std::string> arguments = StartConsole(argc, argv);
+    const int count = static_cast<int>(arguments.size());
     Options options;
     std::optional<Direction> direction;
     bool optionsEnded = false;
-    for (int index = 1; index < argc; ++index) {
-        const std::string_view argument = argv[index];
+    for (int index = 0; index < count; ++index) {
+        const std::string_view argument = arguments[static_cast<std::size_t>(index)];
         // Values may be negative, so only "--" starts an option.
         if (!optionsEnded && argument.starts_with("--")) {
             const std::size_t equals = argument.find('=');
@@ -200,8 +202,8 @@ int main(int argc, char* argv[])
                 if (inlineValue) {
                     return inlineValue;
                 }
-                if (index + 1 < argc) {
-                    return std::string_view(argv[++index]);
+                if (index + 1 < count) {
+                    return std::string_view(arguments[static_cast<std::size_t>(++index)]);
                 }
                 return std::nullopt;
             };

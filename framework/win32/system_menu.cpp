@@ -1,0 +1,43 @@
+#include "framework/system_menu.h"
+
+#include "framework/win32/platform.h"
+
+#include "framework/win32/text.h"
+#include "framework/window_messages.h"
+
+// The window's own system menu, which the platform shows and from which it
+// sends the choice as a system command.
+SystemMenu::SystemMenu(std::uintptr_t platformMenu) : m_platformMenu(platformMenu) {}
+
+void SystemMenu::AppendItem(std::uint32_t flags, std::uint32_t id, std::string_view text)
+{
+    const HMENU menu = reinterpret_cast<HMENU>(m_platformMenu);
+    if ((flags & kMenuSeparator) != 0) {
+        AppendMenuW(menu, flags, id, nullptr);
+    } else {
+        AppendMenuW(menu, flags, id, Widen(text).c_str());
+    }
+}
+
+std::vector<SystemMenuItem> SystemMenu::Items() const
+{
+    const HMENU menu = reinterpret_cast<HMENU>(m_platformMenu);
+    std::vector<SystemMenuItem> items;
+    const int count = GetMenuItemCount(menu);
+    for (int position = 0; position < count; ++position) {
+        wchar_t text[256] = {};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = static_cast<UINT>(std::size(text) - 1);
+        if (!GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &info)) {
+            continue;
+        }
+        const bool separator = (info.fType & MFT_SEPARATOR) != 0;
+        items.push_back({separator ? kMenuSeparator : kMenuString,
+                         separator ? 0u : static_cast<std::uint32_t>(info.wID),
+                         separator ? std::string() : Narrow(text)});
+    }
+    return items;
+}

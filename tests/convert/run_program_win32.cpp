@@ -1,0 +1,103 @@
+#include <windows.h>
+
+#include <thread>
+
+#include "tests/convert/run_program.h"
+
+namespace {
+
+std::wstring Widen(const std::string& text)
+{
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+// One argument of a command line, quoted so that the runtime's parser gives
+// it back unchanged: backslashes double only before a quote.
+void AppendArgument(std::wstring& line, const std::wstring& argument)
+{
+    line += L" \"";
+    std::size_t backslashes = 0;
+    for (const wchar_t unit : argument) {
+        if (unit == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(unit == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += unit;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+std::string ReadAll(HANDLE pipe)
+{
+    std::string text;
+    char buffer[65536];
+    DWORD count = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &count, nullptr) && count > 0) {
+        text.append(buffer, count);
+    }
+    return text;
+}
+
+}  // namespace
+
+Finished RunProgram(const std::string& path, const std::vector<std::string>& arguments, const std::string& input)
+{
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
+    CreatePipe(&inRead, &inWrite, &inherited, 0);
+    CreatePipe(&outRead, &outWrite, &inherited, 0);
+    CreatePipe(&errRead, &errWrite, &inherited, 0);
+    for (HANDLE ours : {inWrite, outRead, errRead}) {
+        SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
+    }
+    std::wstring line = L"\"" + Widen(path) + L"\"";
+    for (const std::string& argument : arguments) {
+        AppendArgument(line, Widen(argument));
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inRead;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    PROCESS_INFORMATION process{};
+    Finished finished{"", "", -1};
+    const bool started =
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    CloseHandle(inRead);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (!started) {
+        for (HANDLE ours : {inWrite, outRead, errRead}) {
+            CloseHandle(ours);
+        }
+        return finished;
+    }
+    std::thread writer([&] {
+        std::size_t written = 0;
+        DWORD count = 0;
+        while (written < input.size() && WriteFile(inWrite, input.data() + written,
+                                                   static_cast<DWORD>(input.size() - written), &count, nullptr)) {
+            written += count;
+        }
+        CloseHandle(inWrite);
+    });
+    std::thread errors([&] { finished.err = ReadAll(errRead); });
+    finished.out = ReadAll(outRead);
+    errors.join();
+    writer.join();
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    finished.status = static_cast<int>(status);
+    for (HANDLE handle : {outRead, errRead, process.hProcess, process.hThread}) {
+        CloseHandle(handle);
+    }
+    return finished;
+}
