@@ -117,8 +117,8 @@ TEST(ProgramImage, CarriesExactlyTheModulesResourcesInItsLanguage)
 
 TEST(ProgramImage, DialogTemplatesHoldEveryFieldOfTheModulesTemplates)
 {
-    for (const auto& [id, source] : {std::pair{IDD_QUELT_DIALOG, &g_queltDialogTemplate},
-                                     std::pair{IDD_ABOUTBOX, &g_aboutBoxTemplate}}) {
+    for (const auto& [id, source] :
+         {std::pair{IDD_QUELT_DIALOG, &g_queltDialogTemplate}, std::pair{IDD_ABOUTBOX, &g_aboutBoxTemplate}}) {
         SCOPED_TRACE(id);
         const bool extended = source->form == DialogTemplateForm::Extended;
         Reader reader(ResourceBytes(RT_DIALOG, id));
@@ -187,8 +187,8 @@ TEST(ProgramImage, StringIconAndManifest)
 
     const std::span<const std::uint8_t> manifestBytes = ResourceBytes(RT_MANIFEST, 1);
     const std::string manifest(manifestBytes.begin(), manifestBytes.end());
-    for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
-                             "PerMonitorV2", "level=\"asInvoker\""}) {
+    for (const char* part :
+         {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"", "PerMonitorV2", "level=\"asInvoker\""}) {
         EXPECT_NE(manifest.find(part), std::string::npos) << part;
     }
 }
@@ -220,8 +220,8 @@ TEST(ProgramImage, VersionRecordReadsAsTheModulesRecord)
     EXPECT_EQ(fixed->dwFileDateLS, 0u);
 
     WORD* translation = nullptr;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                               &length));
+    ASSERT_TRUE(
+        VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     ASSERT_EQ(length, 4u);
     EXPECT_EQ(translation[0], 0x0804);
     EXPECT_EQ(translation[1], 0x04B0);
