@@ -1,9 +1,11 @@
-// Start-up time and peak memory of the converter against a bare Qt dialog,
+// Start-up time and peak memory of the converter against a bare dialog,
 // under an X server (run through xvfb-run). Each run starts the program,
 // waits for its top-level window to be mapped, lets it paint, then ends it
 // and reads its peak resident memory. Runs of the two programs alternate.
+// With --runner, each program is started through that command, as the
+// Windows programs are through wine.
 //
-//   startup_bench QUELT BARE_DIALOG [RUNS]
+//   startup_bench [--runner COMMAND] QUELT BARE_DIALOG [RUNS]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -48,12 +51,16 @@ bool WindowBelongsTo(Display* display, Window window, pid_t pid)
     return belongs;
 }
 
-Measurement Run(Display* display, const char* program)
+Measurement Run(Display* display, const char* runner, const char* program)
 {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        execl(program, program, static_cast<char*>(nullptr));
+        if (runner != nullptr) {
+            execl(runner, runner, program, static_cast<char*>(nullptr));
+        } else {
+            execl(program, program, static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
     double secondsToMap = -1;
@@ -83,8 +90,14 @@ double Median(std::vector<double> values)
 
 int main(int argc, char* argv[])
 {
+    const char* runner = nullptr;
+    if (argc > 2 && std::string_view(argv[1]) == "--runner") {
+        runner = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s QUELT BARE_DIALOG [RUNS]\n", argv[0]);
+        std::fprintf(stderr, "usage: startup_bench [--runner COMMAND] QUELT BARE_DIALOG [RUNS]\n");
         return 2;
     }
     const int runs = argc > 3 ? std::atoi(argv[3]) : 15;
@@ -98,11 +111,11 @@ int main(int argc, char* argv[])
     std::vector<double> memory[2];
     const char* programs[2] = {argv[1], argv[2]};
     // One unmeasured run each warms the file cache.
-    Run(display, programs[0]);
-    Run(display, programs[1]);
+    Run(display, runner, programs[0]);
+    Run(display, runner, programs[1]);
     for (int run = 0; run < runs; ++run) {
         for (int which = 0; which < 2; ++which) {
-            const Measurement measurement = Run(display, programs[which]);
+            const Measurement measurement = Run(display, runner, programs[which]);
             times[which].push_back(measurement.secondsToMap);
             memory[which].push_back(static_cast<double>(measurement.peakKilobytes));
         }
@@ -113,7 +126,7 @@ int main(int argc, char* argv[])
     const double bareMemory = Median(memory[1]);
     std::printf("median of %d runs     start-up to map   peak memory\n", runs);
     std::printf("quelt                 %8.1f ms       %8.0f KiB\n", quelt * 1000, queltMemory);
-    std::printf("bare Qt dialog        %8.1f ms       %8.0f KiB\n", bare * 1000, bareMemory);
+    std::printf("bare dialog           %8.1f ms       %8.0f KiB\n", bare * 1000, bareMemory);
     std::printf("ratio                 %8.2f          %8.2f\n", quelt / bare, queltMemory / bareMemory);
     XCloseDisplay(display);
     return 0;
