@@ -10,6 +10,7 @@
 #include <limits>
 #include <locale>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "core/number_text.h"
@@ -186,13 +187,26 @@ TEST(FormatTwoDecimals, KeepsTheFullStopUnderACommaLocale)
 {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    // The same locale by its Linux and by its Windows name.
+    const char* name = nullptr;
+    for (const char* candidate : {"de_DE.UTF-8", "German_Germany.1252"}) {
+        if (std::setlocale(LC_ALL, candidate) != nullptr) {
+            name = candidate;
+            break;
+        }
+    }
+    if (name == nullptr) {
         GTEST_SKIP() << "locale de_DE.UTF-8 is not generated on this machine (scripts/setup generates it)";
     }
     char printed[32];
     std::snprintf(printed, sizeof printed, "%.2f", 1.5);
     EXPECT_STREQ(printed, "1,50") << "the locale should use a decimal comma";
-    std::locale::global(std::locale("de_DE.UTF-8"));
+    // Not every standard library has named C++ locales; the C one is what
+    // printf reads.
+    try {
+        std::locale::global(std::locale(name));
+    } catch (const std::runtime_error&) {
+    }
     EXPECT_EQ(FormatTwoDecimals(1234.5), "1234.50");
     EXPECT_EQ(FormatTwoDecimals(-0.5), "-0.50");
     EXPECT_EQ(ParseNumber("1234.5"), 1234.5);
