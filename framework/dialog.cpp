@@ -44,6 +44,20 @@ std::intptr_t Dialog::Send(std::uint32_t message, std::uintptr_t wParam, std::in
     return result;
 }
 
+std::intptr_t Dialog::DefaultHandling(const Message& message)
+{
+    switch (message.message) {
+        case kSystemCommandMessage:
+            DefaultSystemCommand(static_cast<std::uint32_t>(message.wParam), static_cast<std::int32_t>(message.lParam));
+            return 0;
+        case kPaintMessage:
+            DefaultPaint();
+            return 0;
+        default:
+            return PlatformDefaultHandling(message);
+    }
+}
+
 void Dialog::OnOK()
 {
     EndDialog(kOkCommand);

@@ -95,6 +95,9 @@ private:
 
     // What each platform does in its own way.
     bool HasWindow() const;
+    // What the platform does with a message that neither the maps nor the
+    // framework's defaults handle.
+    std::intptr_t PlatformDefaultHandling(const Message& message);
     // Shows the warning owned by the window, then gives the box the focus
     // with its text selected.
     void WarnAndFocus(std::string_view caption, std::string_view text, int controlId);

@@ -88,23 +88,15 @@ void Dialog::EndDialog(int endCode)
     }
 }
 
-std::intptr_t Dialog::DefaultHandling(const Message& message)
+std::intptr_t Dialog::PlatformDefaultHandling(const Message& message)
 {
-    switch (message.message) {
-        case kSystemCommandMessage:
-            DefaultSystemCommand(static_cast<std::uint32_t>(message.wParam), static_cast<std::int32_t>(message.lParam));
-            return 0;
-        case kPaintMessage:
-            DefaultPaint();
-            return 0;
-        case kIconEraseBackgroundMessage:
-            if (PaintContext* context = PaintContext::FromDeviceHandle(message.wParam)) {
-                context->FillBackground();
-            }
-            return 1;
-        default:
-            return 0;
+    if (message.message == kIconEraseBackgroundMessage) {
+        if (PaintContext* context = PaintContext::FromDeviceHandle(message.wParam)) {
+            context->FillBackground();
+        }
+        return 1;
     }
+    return 0;
 }
 
 void Dialog::DefaultSystemCommand(std::uint32_t id, std::int32_t /*lParam*/)

@@ -124,20 +124,10 @@ void Dialog::EndDialog(int endCode)
     }
 }
 
-std::intptr_t Dialog::DefaultHandling(const Message& message)
+std::intptr_t Dialog::PlatformDefaultHandling(const Message& message)
 {
-    switch (message.message) {
-        case kSystemCommandMessage:
-            DefaultSystemCommand(static_cast<std::uint32_t>(message.wParam), static_cast<std::int32_t>(message.lParam));
-            return 0;
-        case kPaintMessage:
-            DefaultPaint();
-            return 0;
-        default:
-            return m_state->window != nullptr
-                       ? DefWindowProcW(m_state->window, message.message, message.wParam, message.lParam)
-                       : 0;
-    }
+    return m_state->window != nullptr ? DefWindowProcW(m_state->window, message.message, message.wParam, message.lParam)
+                                      : 0;
 }
 
 void Dialog::DefaultSystemCommand(std::uint32_t id, std::int32_t lParam)

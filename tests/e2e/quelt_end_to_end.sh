@@ -18,22 +18,7 @@ sleep 0.3
 windows=$(xdotool search --onlyvisible --name '^quelt$' | wc -l)
 [[ $windows -eq 1 ]] || fail "$windows windows named quelt are shown, not one"
 
-# The resistance box has the focus with its text selected: typing replaces it.
-xdotool type --delay 30 150
-click_dialog_units "$window" 138 36 50 17  # 电阻->温度
-click_dialog_units "$window" 109 61 22 14  # 复制 beside the temperature box
-expect_clipboard "130.47" "the temperature copy"
-click_dialog_units "$window" 110 37 21 14  # 复制 beside the resistance box
-expect_clipboard "150" "the resistance copy"
-
-# The other direction, by keyboard from the temperature box: type, then Tab
-# past 电阻->温度 to 温度->电阻 and press it with the space bar.
-click_dialog_units "$window" 52 62 40 14
-xdotool key --delay 30 ctrl+a
-xdotool type --delay 30 25
-xdotool key --delay 30 Tab Tab space
-click_dialog_units "$window" 110 37 21 14
-expect_clipboard "109.73" "the resistance after 温度->电阻"
+convert_and_copy_both_ways "$window"
 
 xdotool key Escape
 expect_ended "$pid" "Esc"

@@ -17,39 +17,15 @@ window=$(wait_for_window)
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 sleep 0.3
 
-# The resistance box has the focus with its text selected: typing replaces it.
-xdotool type --delay 30 150
-click_dialog_units "$window" 138 36 50 17  # 电阻->温度
-click_dialog_units "$window" 109 61 22 14  # 复制 beside the temperature box
-expect_clipboard "130.47" "the temperature copy"
-click_dialog_units "$window" 110 37 21 14  # 复制 beside the resistance box
-expect_clipboard "150" "the resistance copy"
-
-# The other direction, by keyboard from the temperature box.
-click_dialog_units "$window" 52 62 40 14
-xdotool key --delay 30 ctrl+a
-xdotool type --delay 30 25
-xdotool key --delay 30 Tab Tab space
-click_dialog_units "$window" 110 37 21 14
-expect_clipboard "109.73" "the resistance after 温度->电阻"
+convert_and_copy_both_ways "$window"
 
 # The system menu from the keyboard; the About entry is its last.
 xdotool key --delay 50 alt+space
 sleep 0.5
 xdotool key --delay 50 Up Return
-about=""
-for _ in $(seq 100); do
-    about=$(xdotool search --onlyvisible --name '^关于 quelt$' 2>/dev/null | head -1 || true)
-    [[ -n "$about" ]] && break
-    sleep 0.05
-done
-[[ -n "$about" ]] || fail "Alt+Space and the last entry opened no About box"
+wait_for_window "关于 quelt" >/dev/null
 xdotool key --delay 50 Return
-for _ in $(seq 100); do
-    [[ -z "$(xdotool search --onlyvisible --name '^关于 quelt$' 2>/dev/null || true)" ]] && break
-    sleep 0.05
-done
-[[ -z "$(xdotool search --onlyvisible --name '^关于 quelt$' 2>/dev/null || true)" ]] || fail "Enter left the About box open"
+wait_for_no_window "关于 quelt"
 
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key Escape

@@ -7,15 +7,27 @@ fail() {
     exit 1
 }
 
+# Waits, up to ten seconds, for a shown window of that name (quelt unless
+# given) and prints its id.
 wait_for_window() {
-    local window=""
+    local name=${1:-quelt} window=""
     for _ in $(seq 200); do
-        window=$(xdotool search --onlyvisible --name '^quelt$' 2>/dev/null | head -1 || true)
+        window=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -1 || true)
         [[ -n "$window" ]] && break
         sleep 0.05
     done
-    [[ -n "$window" ]] || fail "no window named quelt appeared"
+    [[ -n "$window" ]] || fail "no window named $name appeared"
     echo "$window"
+}
+
+# Waits, up to five seconds, until no window of that name is shown.
+wait_for_no_window() {
+    local name=$1
+    for _ in $(seq 100); do
+        [[ -z "$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null || true)" ]] && return 0
+        sleep 0.05
+    done
+    fail "a window named $name is still shown"
 }
 
 # Clicks the middle of a template rectangle given in dialog units; the window
@@ -54,4 +66,26 @@ expect_ended() {
     wait "$pid" || status=$?
     [[ $status -eq 0 ]] || fail "$what: exit status $status"
     [[ -z "$(xdotool search --name '^quelt$' 2>/dev/null || true)" ]] || fail "$what: a window is left"
+}
+
+# Both conversions and both copy buttons, by mouse and by keyboard, starting
+# from the window as it opens: the resistance box has the focus with its
+# text selected, so typing replaces it.
+convert_and_copy_both_ways() {
+    local window=$1
+    xdotool type --delay 30 150
+    click_dialog_units "$window" 138 36 50 17  # 电阻->温度
+    click_dialog_units "$window" 109 61 22 14  # 复制 beside the temperature box
+    expect_clipboard "130.47" "the temperature copy"
+    click_dialog_units "$window" 110 37 21 14  # 复制 beside the resistance box
+    expect_clipboard "150" "the resistance copy"
+
+    # The other direction, by keyboard from the temperature box: type, then
+    # Tab past 电阻->温度 to 温度->电阻 and press it with the space bar.
+    click_dialog_units "$window" 52 62 40 14
+    xdotool key --delay 30 ctrl+a
+    xdotool type --delay 30 25
+    xdotool key --delay 30 Tab Tab space
+    click_dialog_units "$window" 110 37 21 14
+    expect_clipboard "109.73" "the resistance after 温度->电阻"
 }
