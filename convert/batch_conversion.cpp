@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "convert/messages.h"
 #include "core/conversion.h"
 #include "core/number_text.h"
 
@@ -12,17 +13,21 @@ constexpr std::string_view kNotANumber = "not a number";
 constexpr std::string_view kResistanceOutsideTable = "outside the table: resistance below 18.49 or from 390.26 ohms up";
 constexpr std::string_view kTemperatureOutsideTable = "outside the table: temperature below -200 or above 850 degrees";
 constexpr std::string_view kNoSuchField = "the line has no such field";
+constexpr std::string_view kUnterminatedQuote = "the field's quote is not closed";
+
+enum class FieldFound { Yes, NoSuchField, UnterminatedQuote };
 
 // Finds field number column (1-based): its text, unquoted when it stands
-// in double quotes ("" inside them is one quote). False when the line has
-// fewer fields.
-bool FindField(std::string_view line, const ColumnOptions& options, std::string& field)
+// in double quotes ("" inside them is one quote).
+FieldFound FindField(std::string_view line, const ColumnOptions& options, std::string& field)
 {
     std::size_t position = 0;
     for (std::size_t index = 1;; ++index) {
         field.clear();
+        bool closed = true;
         if (position < line.size() && line[position] == '"') {
             ++position;
+            closed = false;
             while (position < line.size()) {
                 if (line[position] == '"') {
                     if (position + 1 < line.size() && line[position + 1] == '"') {
@@ -31,6 +36,7 @@ bool FindField(std::string_view line, const ColumnOptions& options, std::string&
                         continue;
                     }
                     ++position;
+                    closed = true;
                     break;
                 }
                 field += line[position++];
@@ -40,10 +46,10 @@ bool FindField(std::string_view line, const ColumnOptions& options, std::string&
         const std::size_t end = std::min(line.find(options.delimiter, position), line.size());
         field.append(line.substr(position, end - position));
         if (index == options.column) {
-            return true;
+            return closed ? FieldFound::Yes : FieldFound::UnterminatedQuote;
         }
         if (end == line.size()) {
-            return false;
+            return FieldFound::NoSuchField;
         }
         position = end + 1;
     }
@@ -87,10 +93,16 @@ bool AppendConvertedLine(Direction direction, std::string_view line, const Colum
 {
     output.append(line);
     output += options.delimiter;
-    if (!FindField(line, options, field)) {
-        field.clear();
-        reason = kNoSuchField;
-        return false;
+    switch (FindField(line, options, field)) {
+        case FieldFound::NoSuchField:
+            field.clear();
+            reason = kNoSuchField;
+            return false;
+        case FieldFound::UnterminatedQuote:
+            reason = kUnterminatedQuote;
+            return false;
+        case FieldFound::Yes:
+            break;
     }
     return AppendConverted(direction, field, output, reason);
 }
@@ -101,9 +113,8 @@ void BlockConverter::Add(std::string_view text, std::size_t number)
     m_isNumber[m_count] = value.has_value();
     m_values[m_count] = value.value_or(0.0);
     m_numbers[m_count] = number;
-    // The text is kept for the message should the value not convert.
-    m_texts.append(text);
-    m_textEnds[m_count + 1] = m_texts.size();
+    // For the message, should the value not convert.
+    m_texts[m_count] = text;
     ++m_count;
 }
 
@@ -119,16 +130,61 @@ void BlockConverter::Flush(std::string& output, std::vector<ConversionFailure>& 
             AppendTwoDecimals(results[i], output);
         } else {
             const std::string_view reason = m_isNumber[i] ? OutsideTableReason(m_direction) : kNotANumber;
-            failures.push_back(
-                {m_numbers[i], m_texts.substr(m_textEnds[i], m_textEnds[i + 1] - m_textEnds[i]), reason});
+            failures.push_back({m_numbers[i], m_texts[i], reason});
         }
         output += '\n';
     }
     m_count = 0;
-    m_texts.clear();
 }
 
 std::string_view ResultFieldName(Direction direction)
 {
     return direction == Direction::ToTemperature ? "celsius" : "ohms";
+}
+
+bool ConvertLines(const LineOptions& options, std::string_view lines, std::size_t firstLine, std::string& output,
+                  std::string& messages)
+{
+    bool allConverted = true;
+    std::size_t lineNumber = firstLine;
+    BlockConverter block(options.direction);
+    std::vector<ConversionFailure> failures;
+    auto flush = [&] {
+        block.Flush(output, failures);
+        for (const ConversionFailure& failure : failures) {
+            AppendFailureMessage(messages, "line", failure.number, failure.text, failure.reason);
+        }
+        allConverted = allConverted && failures.empty();
+        failures.clear();
+    };
+    std::string field;
+    std::string_view reason;
+    while (!lines.empty()) {
+        const std::size_t newline = lines.find('\n');
+        std::string_view line = lines.substr(0, newline);
+        lines.remove_prefix(newline == std::string_view::npos ? lines.size() : newline + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (!options.columnMode) {
+            block.Add(line, lineNumber);
+            if (block.Full()) {
+                flush();
+            }
+        } else if (options.header && lineNumber == 1) {
+            output.append(line);
+            output += options.column.delimiter;
+            output.append(ResultFieldName(options.direction));
+            output += '\n';
+        } else {
+            if (!AppendConvertedLine(options.direction, line, options.column, output, field, reason)) {
+                AppendFailureMessage(messages, "line", lineNumber, field, reason);
+                allConverted = false;
+            }
+            output += '\n';
+        }
+        ++lineNumber;
+    }
+    flush();
+    return allConverted;
 }

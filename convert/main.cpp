@@ -1,5 +1,6 @@
 // quelt-convert: the converter window's conversions for whole columns of
 // readings, in a script. Every value printed is the text the window shows.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -7,18 +8,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "convert/batch_conversion.h"
 #include "convert/console.h"
-#include "convert/line_reader.h"
+#include "convert/messages.h"
+#include "convert/piece_conversion.h"
+#include "convert/piece_reader.h"
 
 namespace {
 
 constexpr int kAllConverted = 0;
 constexpr int kSomeNotConverted = 1;
 constexpr int kUsageError = 2;
-constexpr std::size_t kFlushSize = 1 << 16;
+constexpr std::size_t kMostThreads = 256;
+constexpr std::size_t kLargestPieceSize = std::size_t{1} << 30;
 
 constexpr std::string_view kUsage =
     "usage: quelt-convert [OPTIONS] to-temperature [OHMS...]\n"
@@ -31,14 +36,23 @@ constexpr std::string_view kUsage =
     "\n"
     "  --column N       convert field N (from 1) of each input line and append\n"
     "                   the result as a new last field\n"
-    "  --delimiter C    field delimiter for --column (default ','; '\\t' is a tab)\n"
+    "  --delimiter C    field delimiter for --column: one byte, such as an ASCII\n"
+    "                   character (default ','; '\\t' is a tab)\n"
     "  --header         with --column: pass the first line through, with the new\n"
     "                   field's name (celsius or ohms) appended\n"
+    "  --threads N      convert standard input on up to N threads (default: one\n"
+    "                   per processor); the output is the same for any N\n"
+    "  --piece-size B   read standard input in pieces of about B bytes of whole\n"
+    "                   lines (default 131072); the output is the same for any B\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
     "\n"
     "Exit status: 0 when every value converted, 1 when any did not, 2 for a\n"
     "usage error.\n";
+
+constexpr std::size_t kDefaultPieceSize = 1 << 17;
+
+unsigned DefaultThreads();
 
 struct Options {
     Direction direction = Direction::ToTemperature;
@@ -46,6 +60,8 @@ struct Options {
     char delimiter = ',';
     bool delimiterGiven = false;
     bool header = false;
+    unsigned threads = DefaultThreads();
+    std::size_t pieceSize = kDefaultPieceSize;
     std::vector<std::string_view> values;
 };
 
@@ -55,7 +71,8 @@ int UsageError(std::string_view problem)
     return kUsageError;
 }
 
-std::optional<std::size_t> ParseColumn(std::string_view text)
+// A whole number from 1 up.
+std::optional<std::size_t> ParseCount(std::string_view text)
 {
     std::size_t column = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), column);
@@ -76,107 +93,97 @@ std::optional<char> ParseDelimiter(std::string_view text)
     return std::nullopt;
 }
 
-// Reports a value that did not convert: where, what, and why.
-void ReportFailure(const char* where, std::size_t number, std::string_view text, std::string_view reason)
-{
-    // A line of a megabyte is cut in the message, not in the output.
-    constexpr std::size_t kShownLength = 200;
-    const bool cut = text.size() > kShownLength;
-    const std::string_view shown = text.substr(0, kShownLength);
-    WriteMessage("quelt-convert: " + std::string(where) + " " + std::to_string(number) + ": '" + std::string(shown) +
-                 (cut ? "..." : "") + "': " + std::string(reason) + "\n");
-}
-
+// Writes to standard output; on failure, keeps what the system said.
 class Output {
 public:
-    std::string& Buffer() { return m_buffer; }
-    void FlushWhenLarge()
+    bool Write(std::string_view text)
     {
-        if (m_buffer.size() >= kFlushSize) {
-            Flush();
+        if (m_failed) {
+            return false;
         }
-    }
-    bool Flush()
-    {
-        if (!m_buffer.empty() && std::fwrite(m_buffer.data(), 1, m_buffer.size(), stdout) != m_buffer.size()) {
+        if ((!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) ||
+            std::fflush(stdout) != 0) {
             m_failed = true;
+            m_error = errno;
         }
-        m_buffer.clear();
         return !m_failed;
     }
-    bool Finish() { return Flush() && std::fflush(stdout) == 0 && !m_failed; }
+    // Says once why the output could not be written; true when it could.
+    bool Report() const
+    {
+        if (m_failed) {
+            WriteMessage("quelt-convert: writing standard output: " + std::string(std::strerror(m_error)) + "\n");
+        }
+        return !m_failed;
+    }
 
 private:
-    std::string m_buffer;
     bool m_failed = false;
+    int m_error = 0;
 };
 
-int Run(const Options& options)
+int ConvertValues(const Options& options, Output& output)
 {
-    Output output;
-    bool allConverted = true;
+    BlockConverter block(options.direction);
     std::vector<ConversionFailure> failures;
-    auto report = [&](const char* where) {
+    bool allConverted = true;
+    std::string converted;
+    std::string messages;
+    auto flush = [&] {
+        block.Flush(converted, failures);
         for (const ConversionFailure& failure : failures) {
-            ReportFailure(where, failure.number, failure.text, failure.reason);
+            AppendFailureMessage(messages, "argument", failure.number, failure.text, failure.reason);
         }
         allConverted = allConverted && failures.empty();
         failures.clear();
     };
-
-    if (!options.values.empty()) {
-        BlockConverter block(options.direction);
-        std::size_t number = 0;
-        for (const std::string_view value : options.values) {
-            block.Add(value, ++number);
-            if (block.Full()) {
-                block.Flush(output.Buffer(), failures);
-                report("argument");
-            }
-        }
-        block.Flush(output.Buffer(), failures);
-        report("argument");
-    } else {
-        std::size_t lineNumber = 0;
-        std::string field;
-        std::string_view reason;
-        BlockConverter block(options.direction);
-        const ColumnOptions column{options.column.value_or(0), options.delimiter};
-        const bool read = ForEachLine(stdin, [&](std::string_view line) {
-            ++lineNumber;
-            if (!options.column) {
-                block.Add(line, lineNumber);
-                if (block.Full()) {
-                    block.Flush(output.Buffer(), failures);
-                    report("line");
-                    output.FlushWhenLarge();
-                }
-                return;
-            }
-            if (options.header && lineNumber == 1) {
-                output.Buffer().append(line);
-                output.Buffer() += options.delimiter;
-                output.Buffer().append(ResultFieldName(options.direction));
-            } else if (!AppendConvertedLine(options.direction, line, column, output.Buffer(), field, reason)) {
-                ReportFailure("line", lineNumber, field, reason);
-                allConverted = false;
-            }
-            output.Buffer() += '\n';
-            output.FlushWhenLarge();
-        });
-        block.Flush(output.Buffer(), failures);
-        report("line");
-        if (!read) {
-            WriteMessage("quelt-convert: reading standard input: " + std::string(std::strerror(errno)) + "\n");
-            output.Finish();
-            return kSomeNotConverted;
+    std::size_t number = 0;
+    for (const std::string_view value : options.values) {
+        block.Add(value, ++number);
+        if (block.Full()) {
+            flush();
         }
     }
-    if (!output.Finish()) {
-        WriteMessage("quelt-convert: writing standard output: " + std::string(std::strerror(errno)) + "\n");
+    flush();
+    output.Write(converted);
+    WriteMessage(messages);
+    if (!output.Report()) {
         return kSomeNotConverted;
     }
     return allConverted ? kAllConverted : kSomeNotConverted;
+}
+
+int ConvertStandardInput(const Options& options, Output& output)
+{
+    const LineOptions lineOptions{options.direction, options.column.has_value(),
+                                  ColumnOptions{options.column.value_or(0), options.delimiter}, options.header};
+    PieceReader reader(stdin, options.pieceSize);
+    const PiecesConverted converted =
+        ConvertPieces(reader, options.threads, lineOptions, [&](const std::string& text, const std::string& messages) {
+            const bool written = output.Write(text);
+            WriteMessage(messages);
+            return written;
+        });
+    if (!output.Report()) {
+        return kSomeNotConverted;
+    }
+    if (reader.Failed()) {
+        WriteMessage("quelt-convert: reading standard input: " + std::string(std::strerror(errno)) + "\n");
+        return kSomeNotConverted;
+    }
+    return converted.allConverted ? kAllConverted : kSomeNotConverted;
+}
+
+int WriteText(std::string_view text)
+{
+    Output output;
+    output.Write(text);
+    return output.Report() ? kAllConverted : kSomeNotConverted;
+}
+
+unsigned DefaultThreads()
+{
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace
@@ -210,24 +217,36 @@ int main(int argc, char* argv[])
             if (argument == "--") {
                 optionsEnded = true;
             } else if (argument == "--help") {
-                std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-                return std::fflush(stdout) == 0 ? kAllConverted : kSomeNotConverted;
+                return WriteText(kUsage);
             } else if (argument == "--version") {
-                std::printf("quelt-convert %s\n", QUELT_VERSION);
-                return std::fflush(stdout) == 0 ? kAllConverted : kSomeNotConverted;
+                return WriteText("quelt-convert " QUELT_VERSION "\n");
             } else if (argument == "--header") {
                 options.header = true;
             } else if (name == "--column") {
                 const std::optional<std::string_view> value = takeValue();
-                options.column = value ? ParseColumn(*value) : std::nullopt;
+                options.column = value ? ParseCount(*value) : std::nullopt;
                 if (!options.column) {
                     return UsageError("--column takes a field number from 1 up");
                 }
+            } else if (name == "--threads") {
+                const std::optional<std::string_view> value = takeValue();
+                const std::optional<std::size_t> threads = value ? ParseCount(*value) : std::nullopt;
+                if (!threads || *threads > kMostThreads) {
+                    return UsageError("--threads takes a number of threads from 1 to 256");
+                }
+                options.threads = static_cast<unsigned>(*threads);
+            } else if (name == "--piece-size") {
+                const std::optional<std::string_view> value = takeValue();
+                const std::optional<std::size_t> size = value ? ParseCount(*value) : std::nullopt;
+                if (!size || *size > kLargestPieceSize) {
+                    return UsageError("--piece-size takes a number of bytes from 1 to 1073741824");
+                }
+                options.pieceSize = *size;
             } else if (name == "--delimiter") {
                 const std::optional<std::string_view> value = takeValue();
                 const std::optional<char> delimiter = value ? ParseDelimiter(*value) : std::nullopt;
                 if (!delimiter) {
-                    return UsageError("--delimiter takes one character, or \\t for a tab");
+                    return UsageError("--delimiter takes one byte, or \\t for a tab");
                 }
                 options.delimiter = *delimiter;
                 options.delimiterGiven = true;
@@ -258,5 +277,6 @@ int main(int argc, char* argv[])
     if (options.column && !options.values.empty()) {
         return UsageError("--column reads standard input; give no values");
     }
-    return Run(options);
+    Output output;
+    return options.values.empty() ? ConvertStandardInput(options, output) : ConvertValues(options, output);
 }

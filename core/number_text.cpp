@@ -67,6 +67,8 @@ constexpr double kPowersOfTen[kMaximumExactDigits + 1] = {
     1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
 };
 
+constexpr std::int64_t kExponentLimit = std::int64_t{1} << 52;
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -180,10 +182,9 @@ std::optional<double> ParseNumber(std::string_view text)
         std::size_t exponentDigits = 0;
         for (; position < number.size() && IsDigit(number[position]); ++position) {
             ++exponentDigits;
-            // Saturate: any exponent this large is already far out of range.
-            if (exponent < 100000) {
-                exponent = exponent * 10 + (number[position] - '0');
-            }
+            // Saturate: beyond this no count of digits in a text can bring
+            // the value back into range, and the sum below cannot overflow.
+            exponent = std::min(exponent * 10 + (number[position] - '0'), kExponentLimit);
         }
         if (exponentDigits == 0) {
             return std::nullopt;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/convert/run_program.h"
@@ -9,9 +12,29 @@
 namespace {
 
 // Runs quelt-convert with the arguments and standard input given.
-Finished RunConvert(const std::vector<std::string>& arguments, const std::string& input = "")
+Finished RunConvert(const std::vector<std::string>& arguments, const std::string& input = "",
+                    OutputTo output = OutputTo::Pipe)
 {
-    return RunProgram(QUELT_CONVERT_PATH, arguments, input);
+    return RunProgram(QUELT_CONVERT_PATH, arguments, input, output);
+}
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+std::string Repeated(const std::string& line, std::size_t times)
+{
+    std::string text;
+    text.reserve(line.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        text += line;
+    }
+    return text;
 }
 
 TEST(QueltConvert, GivesTheWindowsTextsForValuesAndLines)
@@ -146,6 +169,162 @@ TEST(QueltConvert, HelpVersionAndNegativeValues)
     const Finished negative = RunConvert({"to-resistance", "--", "-200", "--5"});
     EXPECT_EQ(negative.out, "18.49\n\n");
     EXPECT_EQ(negative.status, 1);
+}
+
+TEST(QueltConvert, StopsAtTheFirstFailedWriteAndSaysSoOnce)
+{
+    std::vector<OutputTo> outputs = {OutputTo::ClosedPipe};
+    if (HasFullDevice()) {
+        outputs.push_back(OutputTo::FullDevice);
+    }
+    const std::string lines = Repeated("100\n", 3000000);
+    const std::string csv = Repeated("a,100\n", 2000000);
+    // At most twice as many pieces as threads are read ahead.
+    const std::vector<std::pair<std::vector<std::string>, const std::string*>> runs = {
+        {{"--threads", "1", "to-temperature"}, &lines},
+        {{"--threads", "4", "to-temperature"}, &lines},
+        {{"--threads", "1", "--column", "2", "to-temperature"}, &csv},
+        {{"--threads", "3", "--column", "2", "to-temperature"}, &csv},
+    };
+    for (const OutputTo output : outputs) {
+        for (const auto& [arguments, input] : runs) {
+            SCOPED_TRACE(static_cast<int>(output));
+            SCOPED_TRACE(arguments[1]);
+            const Finished finished = RunConvert(arguments, *input, output);
+            EXPECT_EQ(finished.status, 1);
+            EXPECT_EQ(Count(finished.err, "quelt-convert: writing standard output: "), 1u) << finished.err;
+            EXPECT_EQ(Count(finished.err, "\n"), 1u) << finished.err;
+            // It stopped reading long before the end.
+            EXPECT_LT(finished.inputTaken, input->size() / 4);
+        }
+    }
+    // --help and --version report a failed write too.
+    for (const std::string option : {"--help", "--version"}) {
+        const Finished finished = RunConvert({option}, "", OutputTo::ClosedPipe);
+        EXPECT_EQ(finished.status, 1) << option;
+        EXPECT_EQ(Count(finished.err, "quelt-convert: writing standard output: "), 1u) << option << finished.err;
+    }
+}
+
+TEST(QueltConvert, JudgesOverflowAndUnderflowFromTheWholeDecimalExponent)
+{
+    const std::string zeros(100000, '0');
+    struct Case {
+        std::string value;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"0." + zeros + "1e1000000", "\n"},        // 1e899999: too large
+        {"1" + zeros + "e-1000000", "100.00\n"},   // 1e-899900: rounds to zero
+        {"0." + zeros + "25e100001", "100.97\n"},  // 2.5
+        {"1e-99999999999999999999999999", "100.00\n"},
+        {"1e99999999999999999999999999", "\n"},
+    };
+    for (const Case& c : cases) {
+        // From standard input: a command line on Windows holds at most
+        // 32767 characters.
+        const Finished finished = RunConvert({"to-resistance"}, c.value + "\n");
+        EXPECT_EQ(finished.out, c.out) << c.value.substr(0, 20) << "..." << c.value.substr(c.value.size() - 12);
+    }
+}
+
+TEST(QueltConvert, MemoryDoesNotGrowWithLongLinesInABlock)
+{
+    // 256 lines of a megabyte that do not convert, then one that does, from
+    // a file, so that only the converter's own memory is measured.
+    const std::string inputFile = testing::TempDir() + "quelt_long_lines.txt";
+    {
+        std::ofstream file(inputFile, std::ios::binary);
+        const std::string line = std::string(1 << 20, 'x') + "\n";
+        for (int i = 0; i < 256; ++i) {
+            file << line;
+        }
+        file << "150\n";
+    }
+    for (const char* threads : {"1", "4"}) {
+        const Finished finished =
+            RunProgramOnFile(QUELT_CONVERT_PATH, {"--threads", threads, "to-temperature"}, inputFile);
+        EXPECT_EQ(finished.out, std::string(256, '\n') + "130.47\n");
+        EXPECT_EQ(finished.status, 1);
+        if (finished.peakKilobytes > 0) {
+            EXPECT_LT(finished.peakKilobytes, 100 * 1024) << threads << " threads: a few pieces, not 256 lines";
+        }
+    }
+    std::remove(inputFile.c_str());
+}
+
+TEST(QueltConvert, MessagesShowTheTextEscapedAndCutAtACharacter)
+{
+    struct Case {
+        std::string line;
+        std::string shown;
+    };
+    const std::string ascii199(199, 'a');
+    const Case cases[] = {
+        {"A\x1b[2J", "'A\\x1b[2J'"},
+        {std::string("100\0", 4), "'100\\0'"},
+        {"\t1\x7f", "'\\t1\\x7f'"},
+        {"1\r2", "'1\\r2'"},
+        {"\xff\xfe 1", "'\\xff\\xfe 1'"},
+        {"a\\b", "'a\\\\b'"},
+        {"\xc2\x9b"
+         "31m",
+         "'\\u009b31m'"},
+        {"温度", "'温度'"},
+        // 199 bytes, then a character of three that would pass byte 200.
+        {ascii199 + "温度", "'" + ascii199 + "...'"},
+        {ascii199 + "b", "'" + ascii199 + "b'"},
+    };
+    for (const Case& c : cases) {
+        const Finished finished = RunConvert({"to-temperature"}, c.line + "\n");
+        EXPECT_EQ(finished.err, "quelt-convert: line 1: " + c.shown + ": not a number\n");
+    }
+}
+
+TEST(QueltConvert, AnUnterminatedQuoteIsItsOwnReason)
+{
+    const Finished finished = RunConvert({"--column", "2", "to-temperature"}, "x,\"150\n100,\"\nx,\"150\",y\n");
+    EXPECT_EQ(finished.out, "x,\"150,\n100,\",\nx,\"150\",y,130.47\n");
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.err,
+              "quelt-convert: line 1: '150': the field's quote is not closed\n"
+              "quelt-convert: line 2: '': the field's quote is not closed\n");
+}
+
+TEST(QueltConvert, ThreadsAndPieceSizesGiveTheSameBytes)
+{
+    std::string plain;
+    std::string csv = "probe,ohms\r\n";
+    for (int line = 0; line < 3000; ++line) {
+        const int kind = (line * 7919) % 11;
+        const std::string value = kind == 0   ? "abc"
+                                  : kind == 1 ? "400"
+                                  : kind == 2
+                                      ? ""
+                                      : std::to_string(20 + (line * 37) % 370) + "." + std::to_string(line % 100);
+        plain += value + (kind == 3 ? "\r\n" : "\n");
+        csv += (kind == 4 ? "\"p," : "\"p\"\"") + std::to_string(line) + "\"," + (kind == 5 ? "\"" + value : value) +
+               (kind == 6 ? "\r\n" : "\n");
+    }
+    plain += "150";  // no final line feed
+    for (const auto& [arguments, input] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"to-temperature"}, plain}, {{"--column", "2", "--header", "to-temperature"}, csv}}) {
+        std::vector<std::string> single = {"--threads", "1"};
+        single.insert(single.end(), arguments.begin(), arguments.end());
+        const Finished expected = RunConvert(single, input);
+        EXPECT_EQ(expected.status, 1);
+        EXPECT_FALSE(expected.err.empty());
+        for (const char* threads : {"1", "2", "8"}) {
+            for (const char* pieceSize : {"1", "7", "100", "4096"}) {
+                std::vector<std::string> run = {"--threads", threads, "--piece-size", pieceSize};
+                run.insert(run.end(), arguments.begin(), arguments.end());
+                const Finished finished = RunConvert(run, input);
+                EXPECT_EQ(finished.out, expected.out) << threads << " threads, pieces of " << pieceSize;
+                EXPECT_EQ(finished.err, expected.err) << threads << " threads, pieces of " << pieceSize;
+                EXPECT_EQ(finished.status, expected.status);
+            }
+        }
+    }
 }
 
 }  // namespace

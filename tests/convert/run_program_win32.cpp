@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "tests/convert/run_program.h"
@@ -46,7 +48,13 @@ std::string ReadAll(HANDLE pipe)
 
 }  // namespace
 
-Finished RunProgram(const std::string& path, const std::vector<std::string>& arguments, const std::string& input)
+bool HasFullDevice()
+{
+    return false;
+}
+
+Finished RunProgram(const std::string& path, const std::vector<std::string>& arguments, const std::string& input,
+                    OutputTo output)
 {
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
@@ -55,6 +63,10 @@ Finished RunProgram(const std::string& path, const std::vector<std::string>& arg
     CreatePipe(&errRead, &errWrite, &inherited, 0);
     for (HANDLE ours : {inWrite, outRead, errRead}) {
         SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
+    }
+    if (output == OutputTo::ClosedPipe) {
+        CloseHandle(outRead);
+        outRead = nullptr;
     }
     std::wstring line = L"\"" + Widen(path) + L"\"";
     for (const std::string& argument : arguments) {
@@ -67,7 +79,7 @@ Finished RunProgram(const std::string& path, const std::vector<std::string>& arg
     startup.hStdOutput = outWrite;
     startup.hStdError = errWrite;
     PROCESS_INFORMATION process{};
-    Finished finished{"", "", -1};
+    Finished finished{"", "", -1, 0, 0};
     const bool started =
         CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     CloseHandle(inRead);
@@ -75,7 +87,9 @@ Finished RunProgram(const std::string& path, const std::vector<std::string>& arg
     CloseHandle(errWrite);
     if (!started) {
         for (HANDLE ours : {inWrite, outRead, errRead}) {
-            CloseHandle(ours);
+            if (ours != nullptr) {
+                CloseHandle(ours);
+            }
         }
         return finished;
     }
@@ -86,10 +100,13 @@ Finished RunProgram(const std::string& path, const std::vector<std::string>& arg
                                                    static_cast<DWORD>(input.size() - written), &count, nullptr)) {
             written += count;
         }
+        finished.inputTaken = written;
         CloseHandle(inWrite);
     });
     std::thread errors([&] { finished.err = ReadAll(errRead); });
-    finished.out = ReadAll(outRead);
+    if (outRead != nullptr) {
+        finished.out = ReadAll(outRead);
+    }
     errors.join();
     writer.join();
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -97,7 +114,17 @@ Finished RunProgram(const std::string& path, const std::vector<std::string>& arg
     GetExitCodeProcess(process.hProcess, &status);
     finished.status = static_cast<int>(status);
     for (HANDLE handle : {outRead, errRead, process.hProcess, process.hThread}) {
-        CloseHandle(handle);
+        if (handle != nullptr) {
+            CloseHandle(handle);
+        }
     }
     return finished;
+}
+
+Finished RunProgramOnFile(const std::string& path, const std::vector<std::string>& arguments,
+                          const std::string& inputFile)
+{
+    std::ifstream file(inputFile, std::ios::binary);
+    const std::string input((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return RunProgram(path, arguments, input);
 }

@@ -52,6 +52,13 @@ TEST(ParseNumber, ReadsTheBoxSyntax)
     }
     EXPECT_TRUE(std::signbit(*ParseNumber("-0")));
     EXPECT_TRUE(std::signbit(*ParseNumber("-1e-400")));
+
+    // Overflow and underflow follow the value's whole decimal exponent:
+    // digits before the full stop, zeros after it, and the exponent.
+    const std::string zeros(100000, '0');
+    EXPECT_EQ(ParseNumber("0." + zeros + "1e1000000"), std::nullopt);  // 1e899999
+    EXPECT_EQ(ParseNumber("1" + zeros + "e-1000000"), 0.0);            // 1e-899900
+    EXPECT_EQ(ParseNumber("0." + zeros + "25e100001"), 2.5);
 }
 
 TEST(ParseNumber, RefusesWhatIsNotANumber)
