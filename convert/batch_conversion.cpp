@@ -109,9 +109,19 @@ bool AppendConvertedLine(Direction direction, std::string_view line, const Colum
 
 void BlockConverter::Add(std::string_view text, std::size_t number)
 {
-    const std::optional<double> value = ParseNumber(text);
-    m_isNumber[m_count] = value.has_value();
-    m_values[m_count] = value.value_or(0.0);
+    // The usual text is read in place, its division left for the flush,
+    // where the divisions of a block overlap; ParseNumber reads the rest.
+    double numerator = 0.0;
+    double denominator = 1.0;
+    bool isNumber = ParsePlainDecimal(text, numerator, denominator);
+    if (!isNumber) {
+        const std::optional<double> general = ParseNumber(text);
+        isNumber = general.has_value();
+        numerator = general.value_or(0.0);
+    }
+    m_isNumber[m_count] = isNumber;
+    m_numerators[m_count] = numerator;
+    m_denominators[m_count] = denominator;
     m_numbers[m_count] = number;
     // For the message, should the value not convert.
     m_texts[m_count] = text;
@@ -122,8 +132,12 @@ void BlockConverter::Flush(std::string& output, std::vector<ConversionFailure>& 
 {
     std::array<double, kBlockSize> results{};
     std::array<bool, kBlockSize> converted{};
+    std::array<double, kBlockSize> values;
     for (std::size_t i = 0; i < m_count; ++i) {
-        converted[i] = m_isNumber[i] && ConvertValue(m_direction, m_values[i], results[i]);
+        values[i] = m_numerators[i] / m_denominators[i];
+    }
+    for (std::size_t i = 0; i < m_count; ++i) {
+        converted[i] = m_isNumber[i] && ConvertValue(m_direction, values[i], results[i]);
     }
     for (std::size_t i = 0; i < m_count; ++i) {
         if (converted[i]) {
@@ -142,8 +156,8 @@ std::string_view ResultFieldName(Direction direction)
     return direction == Direction::ToTemperature ? "celsius" : "ohms";
 }
 
-bool ConvertLines(const LineOptions& options, std::string_view lines, std::size_t firstLine, std::string& output,
-                  std::string& messages)
+LinesConverted ConvertLines(const LineOptions& options, std::string_view lines, std::size_t firstLine,
+                            std::string& output, std::string& messages)
 {
     bool allConverted = true;
     std::size_t lineNumber = firstLine;
@@ -186,5 +200,5 @@ bool ConvertLines(const LineOptions& options, std::string_view lines, std::size_
         ++lineNumber;
     }
     flush();
-    return allConverted;
+    return {allConverted, lineNumber - firstLine};
 }

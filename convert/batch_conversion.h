@@ -52,7 +52,9 @@ public:
 private:
     Direction m_direction;
     std::size_t m_count = 0;
-    std::array<double, kBlockSize> m_values{};
+    // Each value as numerator / denominator, exact doubles.
+    std::array<double, kBlockSize> m_numerators{};
+    std::array<double, kBlockSize> m_denominators{};
     std::array<bool, kBlockSize> m_isNumber{};
     std::array<std::size_t, kBlockSize> m_numbers{};
     std::array<std::string_view, kBlockSize> m_texts{};
@@ -72,8 +74,12 @@ struct LineOptions {
 // ending with "\n" (a "\r" before it is not part of the line), except that
 // the last piece of the input may lack its "\n". firstLine is the number of
 // the first line. Appends each line's output line to output and a message
-// for each line that did not convert to messages; returns whether every
-// line converted. Any cut of the input into pieces of whole lines gives the
-// same output and messages.
-bool ConvertLines(const LineOptions& options, std::string_view lines, std::size_t firstLine, std::string& output,
-                  std::string& messages);
+// for each line that did not convert to messages; says whether every line
+// converted, and how many lines there were. Any cut of the input into
+// pieces of whole lines gives the same output and messages.
+struct LinesConverted {
+    bool allConverted;
+    std::size_t lines;
+};
+LinesConverted ConvertLines(const LineOptions& options, std::string_view lines, std::size_t firstLine,
+                            std::string& output, std::string& messages);

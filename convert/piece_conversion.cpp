@@ -16,12 +16,15 @@ struct Piece {
     std::string output;
     std::string messages;
     bool allConverted = true;
+    std::size_t lines = 0;
     bool done = false;
 };
 
 void Convert(const LineOptions& options, Piece& piece)
 {
-    piece.allConverted = ConvertLines(options, piece.input, piece.firstLine, piece.output, piece.messages);
+    const LinesConverted converted = ConvertLines(options, piece.input, piece.firstLine, piece.output, piece.messages);
+    piece.allConverted = converted.allConverted;
+    piece.lines = converted.lines;
     // The input is no longer needed; its memory goes before the piece waits
     // its turn to be written.
     std::string().swap(piece.input);
@@ -101,12 +104,16 @@ PiecesConverted ConvertPieces(PieceReader& reader, unsigned threads, const LineO
 {
     PiecesConverted result;
     std::size_t nextLine = 1;
-    auto read = [&](Piece& piece) {
+    // Threads need each piece's first line number before the pieces before
+    // it are converted; one thread learns it from the conversion.
+    auto read = [&](Piece& piece, bool countLines) {
         if (!reader.Next(piece.input)) {
             return false;
         }
         piece.firstLine = nextLine;
-        nextLine += static_cast<std::size_t>(std::count(piece.input.begin(), piece.input.end(), '\n'));
+        if (countLines) {
+            nextLine += static_cast<std::size_t>(std::count(piece.input.begin(), piece.input.end(), '\n'));
+        }
         return true;
     };
     auto hand = [&](Piece& piece) {
@@ -118,8 +125,9 @@ PiecesConverted ConvertPieces(PieceReader& reader, unsigned threads, const LineO
 
     if (threads <= 1) {
         Piece piece;
-        while (!result.writeFailed && read(piece)) {
+        while (!result.writeFailed && read(piece, false)) {
             Convert(options, piece);
+            nextLine += piece.lines;
             hand(piece);
             piece.output.clear();
             piece.messages.clear();
@@ -134,7 +142,7 @@ PiecesConverted ConvertPieces(PieceReader& reader, unsigned threads, const LineO
     while (!result.writeFailed) {
         while (!ended && inFlight.size() < mostInFlight) {
             auto piece = std::make_unique<Piece>();
-            if (!read(*piece)) {
+            if (!read(*piece, true)) {
                 ended = true;
                 break;
             }

@@ -132,8 +132,8 @@ void AppendTwoDecimalsExactly(double value, std::string& output)
         }
     }
     // A shift of 64 or more leaves less than half a hundredth: zero.
-    std::array<char, 24> buffer{};
-    char* const end = buffer.data() + buffer.size();
+    char buffer[24];
+    char* const end = buffer + sizeof buffer;
     char* position = end - 2;
     std::memcpy(position, &kDigitPairs[2 * (hundredths % 100)], 2);
     *--position = '.';

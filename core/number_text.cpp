@@ -62,11 +62,6 @@ std::string FoldToAscii(std::string_view text)
     return folded;
 }
 
-constexpr int kMaximumExactDigits = 15;
-constexpr double kPowersOfTen[kMaximumExactDigits + 1] = {
-    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-};
-
 constexpr std::int64_t kExponentLimit = std::int64_t{1} << 52;
 
 bool IsBlank(char c)
@@ -79,43 +74,14 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The common text, [sign]digits[.digits] with at most 15 digits and nothing
-// else, read in one pass; anything else is left to the general reading.
-std::optional<double> ParsePlainDecimal(std::string_view text)
-{
-    const char* position = text.data();
-    const char* const end = position + text.size();
-    bool negative = false;
-    if (position != end && (*position == '-' || *position == '+')) {
-        negative = *position == '-';
-        ++position;
-    }
-    std::uint64_t significand = 0;
-    int digits = 0;
-    int fractionDigits = 0;
-    for (; position != end && IsDigit(*position); ++position, ++digits) {
-        significand = significand * 10 + static_cast<std::uint64_t>(*position - '0');
-    }
-    if (position != end && *position == '.') {
-        ++position;
-        for (; position != end && IsDigit(*position); ++position, ++digits, ++fractionDigits) {
-            significand = significand * 10 + static_cast<std::uint64_t>(*position - '0');
-        }
-    }
-    if (position != end || digits == 0 || digits > kMaximumExactDigits) {
-        return std::nullopt;
-    }
-    // Both operands are exact doubles, so the one division rounds
-    // correctly (Clinger's fast path).
-    const double magnitude = static_cast<double>(significand) / kPowersOfTen[fractionDigits];
-    return negative ? -magnitude : magnitude;
-}
-
 }  // namespace
 
 std::optional<double> ParseNumber(std::string_view text)
 {
-    // Plain ASCII text, the usual case, is read in place.
+    if (double numerator = 0.0, denominator = 1.0; ParsePlainDecimal(text, numerator, denominator)) {
+        return numerator / denominator;
+    }
+    // Other ASCII text is read in place.
     std::string folded;
     std::string_view ascii = text;
     if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
@@ -131,8 +97,8 @@ std::optional<double> ParseNumber(std::string_view text)
         --end;
     }
     const std::string_view number = ascii.substr(begin, end - begin);
-    if (const std::optional<double> plain = ParsePlainDecimal(number)) {
-        return plain;
+    if (double numerator = 0.0, denominator = 1.0; ParsePlainDecimal(number, numerator, denominator)) {
+        return numerator / denominator;
     }
 
     // Check the syntax by hand: from_chars alone would also take "inf",

@@ -11,6 +11,20 @@
 
 namespace {
 
+// AddressSanitizer keeps freed memory aside for a while, so a sanitized
+// program's peak says nothing about the program's own needs.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Runs quelt-convert with the arguments and standard input given.
 Finished RunConvert(const std::vector<std::string>& arguments, const std::string& input = "",
                     OutputTo output = OutputTo::Pipe)
@@ -123,6 +137,27 @@ TEST(QueltConvert, ColumnModeAppendsTheResultToEachLine)
     EXPECT_EQ(semicolons.out, "a;b;100;0.00\n");
 }
 
+TEST(QueltConvert, ColumnModeKeepsQuotedDelimitersAndTheHeadersDelimiter)
+{
+    const Finished doubled = RunConvert({"--column", "2", "to-temperature"}, "\"x\"\",y\",150\n");
+    EXPECT_EQ(doubled.out, "\"x\"\",y\",150,130.47\n");
+    EXPECT_EQ(doubled.err, "");
+    EXPECT_EQ(doubled.status, 0);
+
+    const Finished header =
+        RunConvert({"--column", "2", "--header", "--delimiter", ";", "to-temperature"}, "probe;ohms\nA1;150\n");
+    EXPECT_EQ(header.out, "probe;ohms;celsius\nA1;150;130.47\n");
+    EXPECT_EQ(header.status, 0);
+}
+
+TEST(QueltConvert, AFailureAfterAFullBlockIsReportedWithItsOwnLine)
+{
+    const Finished finished = RunConvert({"to-temperature"}, Repeated("100\n", 256) + "abc\n150\n");
+    EXPECT_EQ(finished.out, Repeated("0.00\n", 256) + "\n130.47\n");
+    EXPECT_EQ(finished.err, "quelt-convert: line 257: 'abc': not a number\n");
+    EXPECT_EQ(finished.status, 1);
+}
+
 TEST(QueltConvert, HandlesAMegabyteLine)
 {
     const std::string comment(1 << 20, 'x');
@@ -149,6 +184,13 @@ TEST(QueltConvert, UsageErrorsGiveStatusTwo)
         {"--delimiter", ";", "to-temperature"},
         {"--column", "1", "to-temperature", "100"},
         {"--verbose", "to-temperature"},
+        // A quote or a line end cannot be a delimiter.
+        {"--column", "1", "--delimiter", "\"", "to-temperature"},
+        {"--column", "1", "--delimiter", "\n", "to-temperature"},
+        {"--column", "1", "--delimiter", "\r", "to-temperature"},
+        {"--threads", "0", "to-temperature"},
+        {"--threads", "257", "to-temperature"},
+        {"--piece-size", "0", "to-temperature"},
     };
     for (const std::vector<std::string>& arguments : wrong) {
         const Finished finished = RunConvert(arguments);
@@ -246,7 +288,7 @@ TEST(QueltConvert, MemoryDoesNotGrowWithLongLinesInABlock)
             RunProgramOnFile(QUELT_CONVERT_PATH, {"--threads", threads, "to-temperature"}, inputFile);
         EXPECT_EQ(finished.out, std::string(256, '\n') + "130.47\n");
         EXPECT_EQ(finished.status, 1);
-        if (finished.peakKilobytes > 0) {
+        if (finished.peakKilobytes > 0 && !kAddressSanitizer) {
             EXPECT_LT(finished.peakKilobytes, 100 * 1024) << threads << " threads: a few pieces, not 256 lines";
         }
     }

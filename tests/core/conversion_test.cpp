@@ -122,6 +122,9 @@ TEST(TemperatureToResistance, InterpolatesInsideTheDomainExactly)
         {849.5, 390.115, "390.12"},
         {849.99, 390.2571, "390.26"},
         {-185.75, 24.625, "24.62"},
+        // The step times the fraction, rounded, then the entry added: a
+        // fused multiply-add would give 109.62740000000001.
+        {24.73, 109.62739999999999, "109.63"},
         // So close to zero that the fraction of the degree rounds to 1: the
         // interpolation lands exactly on the entry of 0 degrees.
         {-1e-17, 100.0, "100.00"},

@@ -112,4 +112,21 @@ TEST_F(CopyButtons, AFailedAllocationLeavesTheClipboardEmptyAndClosed)
     });
 }
 
+TEST_F(CopyButtons, ASessionThatNeverEmptiesLeavesWhatAnotherProgramPlaced)
+{
+    CQueltDlg dialog;
+    RunModal(dialog, [&] {
+        dialog.ChildControl(IDC_TEMPERATURE).SetText("25");
+        ClickButton(dialog, IDC_COPY_TEMPERATURE);
+        ASSERT_EQ(ClipboardText(), "25");
+        PlaceTextElsewhere("placed elsewhere");
+        {
+            ClipboardSession session;
+            ASSERT_TRUE(session.Open(dialog));
+            session.Close();
+        }
+        EXPECT_EQ(ClipboardText(), "placed elsewhere");
+    });
+}
+
 }  // namespace

@@ -1,0 +1,77 @@
+#!/usr/bin/python3
+"""quelt-convert on one thread and on eight, side by side with `cat in > out`
+on the same file of random two-decimal resistances, in one run: median wall
+times and their ratios to cat's, and peak memory for one and ten million
+lines, which should stay flat.
+
+    bench/convert_threads_bench.py build/default [RUNS]
+"""
+
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+
+def write_input(path, lines):
+    generator = random.Random(20261222)
+    with open(path, "w") as output:
+        for _ in range(lines // 100_000):
+            output.write("".join("%.2f\n" % generator.uniform(18.49, 390.25) for _ in range(100_000)))
+
+
+def measure(launcher, command, input_path, output_path):
+    """Wall time in seconds and peak memory in MiB, from the launcher."""
+    with open(input_path, "rb") as stdin, open(output_path, "wb") as stdout:
+        finished = subprocess.run([launcher] + command, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, text=True)
+    if finished.returncode != 0:
+        sys.exit(f"{command[0]} failed with status {finished.returncode}: {finished.stderr}")
+    report = finished.stderr.strip().splitlines()[-1].split()
+    return float(report[1]), int(report[3]) / 1024
+
+
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2]
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    program = os.path.join(build, "convert", "quelt-convert")
+    launcher = os.path.join(build, "bench", "peak_memory")
+    jobs = {
+        "cat": ["cat"],
+        "quelt-convert --threads 1": [program, "--threads", "1", "to-temperature"],
+        "quelt-convert --threads 8": [program, "--threads", "8", "to-temperature"],
+    }
+    with tempfile.TemporaryDirectory(dir=build) as folder:
+        output_path = os.path.join(folder, "out.txt")
+        inputs = {}
+        for lines in (1_000_000, 10_000_000):
+            inputs[lines] = os.path.join(folder, f"ohms-{lines}.txt")
+            write_input(inputs[lines], lines)
+        results = {name: [] for name in jobs}
+        memory = {(name, lines): [] for name in jobs for lines in inputs}
+        for name, command in jobs.items():  # warm the cache
+            measure(launcher, command, inputs[10_000_000], output_path)
+        for _ in range(runs):
+            for name, command in jobs.items():
+                for lines, path in inputs.items():
+                    seconds, mebibytes = measure(launcher, command, path, output_path)
+                    memory[(name, lines)].append(mebibytes)
+                    if lines == 10_000_000:
+                        results[name].append(seconds)
+        size = os.path.getsize(inputs[10_000_000]) / 1e6
+        cat = median(results["cat"])
+        print(f"10 million lines ({size:.0f} MB), medians of {runs} alternating runs")
+        print(f"{'job':28} {'wall time':>10} {'× cat':>7} {'peak 1M':>9} {'peak 10M':>9}")
+        for name in jobs:
+            seconds = median(results[name])
+            print(f"{name:28} {seconds:9.3f}s {seconds / cat:7.2f} "
+                  f"{median(memory[(name, 1_000_000)]):7.1f}MiB {median(memory[(name, 10_000_000)]):7.1f}MiB")
+
+
+if __name__ == "__main__":
+    main()
