@@ -38,7 +38,7 @@ TEST(ParseNumber, ReadsTheBoxSyntax)
         {"1e-400", 0.0},  // too small to hold rounds to zero
         {"0e99999999999999999999", 0.0},
         {"\xEF\xBC\x91\xEF\xBC\x95\xEF\xBC\x90", 150.0},             // full-width 150
-        {"０１２３４５６７８９", 123456789.0},                                // every full-width digit
+        {"０１２３４５６７８９", 123456789.0},                       // every full-width digit
         {"\xEF\xBC\x8D\xEF\xBC\x90\xEF\xBC\x8E\xEF\xBC\x95", -0.5},  // full-width -0.5
         {"\xEF\xBC\x8B\xEF\xBC\x92", 2.0},                           // full-width +2
         {"\xE3\x80\x80"
