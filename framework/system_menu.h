@@ -23,6 +23,7 @@ public:
     std::vector<SystemMenuItem> Items() const;
 
 private:
-    std::uintptr_t m_platformMenu;
-    std::vector<SystemMenuItem> m_items;
+    // Each backend keeps one of the two.
+    [[maybe_unused]] std::uintptr_t m_platformMenu;
+    [[maybe_unused]] std::vector<SystemMenuItem> m_items;
 };

@@ -120,6 +120,7 @@ void PressCloseBox(Dialog& dialog)
 }
 
 struct ModalBoxAnswerer::State {
+    State(const Dialog& dialog, Answer answer) : dialog(dialog), answer(answer) {}
     const Dialog& dialog;
     Answer answer;
     std::vector<ShownBox> seen;

@@ -149,7 +149,8 @@ TEST(ParseNumber, ReadsDecimalTextAsFromCharsDoes)
             }
         }
         if (i % 3 == 0) {
-            text += "e" + std::to_string(exponent(generator));
+            text += 'e';
+            text += std::to_string(exponent(generator));
         }
         ASSERT_TRUE(check(text)) << text;
     }

@@ -39,11 +39,12 @@ double ReadDecimalText(const std::string& text)
 
 std::string TwoDecimalText(long hundredths)
 {
-    std::string fraction = std::to_string(hundredths % 100);
-    if (fraction.size() == 1) {
-        fraction.insert(0, "0");
-    }
-    return std::to_string(hundredths / 100) + "." + fraction;
+    const long fraction = hundredths % 100;
+    std::string text = std::to_string(hundredths / 100);
+    text += '.';
+    text += static_cast<char>('0' + fraction / 10);
+    text += static_cast<char>('0' + fraction % 10);
+    return text;
 }
 
 TEST(ResistanceTable, EveryEntryIsTheRuleReadFromItsTwoDecimalText)
