@@ -10,7 +10,7 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
-for file in bin/quelt bin/quelt-convert share/man/man1/quelt-convert.1 \
+for file in bin/quelt bin/quelt-convert share/man/man1/quelt.1 share/man/man1/quelt-convert.1 \
     share/applications/org.quelt.quelt.desktop \
     share/metainfo/org.quelt.quelt.metainfo.xml \
     share/icons/hicolor/96x96/apps/org.quelt.quelt.png; do
