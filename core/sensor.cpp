@@ -1,0 +1,171 @@
+#include "core/sensor.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/conversion.h"
+#include "core/resistance_table.h"
+
+namespace {
+
+constexpr double kLowestCelsius = -200.0;
+constexpr double kHighestCelsius = 850.0;
+// Half a unit of the sixth decimal of a Pt100 reading, in Ω per 100 Ω of R0.
+constexpr double kEndTolerancePer100Ohms = 5e-7;
+constexpr int kNewtonSteps = 50;
+
+double TableScale(const Sensor& sensor)
+{
+    // Exact for R0 = 100, so the default sensor's results are the window's
+    // bit for bit; 500 and 1000 give exact scales too.
+    return sensor.nominalOhms / 100.0;
+}
+
+double CurveRatio(const CurveCoefficients& k, double t)
+{
+    if (t < 0.0) {
+        return 1.0 + k.a * t + k.b * t * t + k.c * (t - 100.0) * t * t * t;
+    }
+    return 1.0 + k.a * t + k.b * t * t;
+}
+
+double CurveRatioSlope(const CurveCoefficients& k, double t)
+{
+    if (t < 0.0) {
+        return k.a + 2.0 * k.b * t + k.c * (4.0 * t - 300.0) * t * t;
+    }
+    return k.a + 2.0 * k.b * t;
+}
+
+// The root of the quadratic part, 1 + A t + B t² = ratio, in the form that
+// does not cancel: t = 2 (ratio - 1) / (A + sqrt(A² + 4 B (ratio - 1))).
+std::optional<double> QuadraticRoot(const CurveCoefficients& k, double ratio)
+{
+    const double excess = ratio - 1.0;
+    const double discriminant = k.a * k.a + 4.0 * k.b * excess;
+    if (!(discriminant >= 0.0)) {
+        return std::nullopt;
+    }
+    const double denominator = k.a + std::sqrt(discriminant);
+    if (denominator == 0.0) {
+        return std::nullopt;
+    }
+    return 2.0 * excess / denominator;
+}
+
+std::optional<double> CurveTemperature(const Sensor& sensor, double ohms)
+{
+    const CurveCoefficients& k = sensor.coefficients;
+    const double r0 = sensor.nominalOhms;
+    const double lowestOhms = r0 * CurveRatio(k, kLowestCelsius);
+    const double highestOhms = r0 * CurveRatio(k, kHighestCelsius);
+    const double tolerance = kEndTolerancePer100Ohms * r0 / 100.0;
+    if (!(ohms >= lowestOhms - tolerance && ohms <= highestOhms + tolerance)) {
+        return std::nullopt;
+    }
+    if (ohms <= lowestOhms) {
+        return kLowestCelsius;
+    }
+    if (ohms >= highestOhms) {
+        return kHighestCelsius;
+    }
+    const double ratio = ohms / r0;
+    std::optional<double> root = QuadraticRoot(k, ratio);
+    if (!root) {
+        return std::nullopt;
+    }
+    if (ratio >= 1.0) {
+        return *root;
+    }
+    // Below R0 the quartic term counts: Newton's method on the whole curve,
+    // from the quadratic's root, until the step no longer changes t.
+    double t = *root;
+    for (int step = 0; step < kNewtonSteps; ++step) {
+        const double slope = CurveRatioSlope(k, t);
+        if (slope == 0.0) {
+            break;
+        }
+        const double next = t - (CurveRatio(k, t) - ratio) / slope;
+        if (next == t || std::fabs(next - t) <= 1e-15 * std::fabs(t)) {
+            t = next;
+            break;
+        }
+        t = next;
+    }
+    return std::fmin(std::fmax(t, kLowestCelsius), kHighestCelsius);
+}
+
+}  // namespace
+
+double SensorResistance(const Sensor& sensor, double celsius)
+{
+    if (!(celsius >= kLowestCelsius && celsius <= kHighestCelsius)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (sensor.standard == SensorStandard::Table1983) {
+        return TemperatureToResistance(celsius) * TableScale(sensor);
+    }
+    return sensor.nominalOhms * CurveRatio(sensor.coefficients, celsius);
+}
+
+std::optional<double> SensorTemperature(const Sensor& sensor, double ohms)
+{
+    if (sensor.standard == SensorStandard::Table1983) {
+        double celsius = 0.0;
+        if (!ResistanceToTemperature(ohms / TableScale(sensor), celsius)) {
+            return std::nullopt;
+        }
+        return celsius;
+    }
+    return CurveTemperature(sensor, ohms);
+}
+
+double SensorSlope(const Sensor& sensor, double celsius)
+{
+    if (!(celsius >= kLowestCelsius && celsius <= kHighestCelsius)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (sensor.standard == SensorStandard::Table1983) {
+        // The step of the interval that holds celsius; at 850 °C the last.
+        const int index = std::min(static_cast<int>(std::floor(celsius)) + kResistanceTableOffset,
+                                   static_cast<int>(kResistanceTableSize) - 2);
+        return (g_resistanceTable[index + 1] - g_resistanceTable[index]) * TableScale(sensor);
+    }
+    return sensor.nominalOhms * CurveRatioSlope(sensor.coefficients, celsius);
+}
+
+ToleranceRange ToleranceRangeOf(ToleranceClass toleranceClass, SensorElement element)
+{
+    const bool wire = element == SensorElement::WireWound;
+    switch (toleranceClass) {
+        case ToleranceClass::AA:
+            return wire ? ToleranceRange{-50.0, 250.0} : ToleranceRange{0.0, 150.0};
+        case ToleranceClass::A:
+            return wire ? ToleranceRange{-100.0, 450.0} : ToleranceRange{-30.0, 300.0};
+        case ToleranceClass::B:
+            return wire ? ToleranceRange{-196.0, 600.0} : ToleranceRange{-50.0, 500.0};
+        case ToleranceClass::C:
+            return wire ? ToleranceRange{-196.0, 600.0} : ToleranceRange{-50.0, 600.0};
+    }
+    return {0.0, 0.0};
+}
+
+std::optional<double> ToleranceAt(ToleranceClass toleranceClass, SensorElement element, double celsius)
+{
+    const ToleranceRange range = ToleranceRangeOf(toleranceClass, element);
+    if (!(celsius >= range.lowest && celsius <= range.highest)) {
+        return std::nullopt;
+    }
+    const double magnitude = std::fabs(celsius);
+    switch (toleranceClass) {
+        case ToleranceClass::AA:
+            return 0.1 + 0.0017 * magnitude;
+        case ToleranceClass::A:
+            return 0.15 + 0.002 * magnitude;
+        case ToleranceClass::B:
+            return 0.3 + 0.005 * magnitude;
+        case ToleranceClass::C:
+            return 0.6 + 0.01 * magnitude;
+    }
+    return std::nullopt;
+}

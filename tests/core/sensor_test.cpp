@@ -1,0 +1,143 @@
+#include "core/sensor.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "core/conversion.h"
+#include "core/number_text.h"
+
+namespace {
+
+const Sensor kPt100Of2008{SensorStandard::Curve, 100.0, kIec60751Of2008};
+
+bool SameDouble(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+TEST(Sensor, CurveMatchesTheStandardsTable)
+{
+    struct Row {
+        double celsius;
+        double ohms;  // IEC 60751:2008, Pt100, four decimals
+    };
+    const Row rows[] = {
+        {-200, 18.5201}, {-100, 60.2558}, {0, 100.0000},   {100, 138.5055}, {200, 175.8560}, {300, 212.0515},
+        {400, 247.0920}, {500, 280.9775}, {600, 313.7080}, {700, 345.2835}, {800, 375.7040}, {850, 390.4811},
+    };
+    const Sensor pt1000{SensorStandard::Curve, 1000.0, kIec60751Of2008};
+    for (const Row& row : rows) {
+        EXPECT_NEAR(SensorResistance(kPt100Of2008, row.celsius), row.ohms, 0.00005) << row.celsius;
+        EXPECT_NEAR(SensorResistance(pt1000, row.celsius), 10 * row.ohms, 0.0005) << row.celsius;
+    }
+    EXPECT_TRUE(std::isnan(SensorResistance(kPt100Of2008, -200.001)));
+    EXPECT_TRUE(std::isnan(SensorResistance(kPt100Of2008, 850.001)));
+}
+
+TEST(Sensor, CurveInverseComesBackWithinANanodegree)
+{
+    for (const Sensor& sensor : {kPt100Of2008, Sensor{SensorStandard::Curve, 1000.0, kIec60751Of2008}}) {
+        double worst = 0.0;
+        for (long thousandths = -200000; thousandths <= 850000; ++thousandths) {
+            const double celsius = static_cast<double>(thousandths) / 1000.0;
+            const std::optional<double> back = SensorTemperature(sensor, SensorResistance(sensor, celsius));
+            ASSERT_TRUE(back.has_value()) << celsius;
+            worst = std::fmax(worst, std::fabs(*back - celsius));
+        }
+        EXPECT_LT(worst, 1e-9) << sensor.nominalOhms;
+        for (const double celsius : {-200.0, 850.0, 0.0, -1e-9, 1e-9, -1e-300, 1e-300, -0.0005, 0.0005}) {
+            const std::optional<double> back = SensorTemperature(sensor, SensorResistance(sensor, celsius));
+            ASSERT_TRUE(back.has_value()) << celsius;
+            EXPECT_NEAR(*back, celsius, 1e-9) << celsius;
+        }
+    }
+}
+
+TEST(Sensor, CurveRangeEndsIncludedWithoutExtrapolation)
+{
+    char text[32];
+    for (const double end : {-200.0, 850.0}) {
+        // The end's resistance written with six decimals or more.
+        const double ohms = SensorResistance(kPt100Of2008, end);
+        for (const int decimals : {6, 7, 9, 12}) {
+            std::snprintf(text, sizeof text, "%.*f", decimals, ohms);
+            const std::optional<double> back = SensorTemperature(kPt100Of2008, *ParseNumber(text));
+            ASSERT_TRUE(back.has_value()) << text;
+            EXPECT_EQ(FormatTwoDecimals(*back), FormatTwoDecimals(end)) << text;
+        }
+    }
+    EXPECT_EQ(SensorTemperature(kPt100Of2008, 18.5199), std::nullopt);
+    EXPECT_EQ(SensorTemperature(kPt100Of2008, 390.4812), std::nullopt);
+    EXPECT_EQ(SensorTemperature(kPt100Of2008, std::nan("")), std::nullopt);
+}
+
+TEST(Sensor, TheTableAtOneHundredOhmsIsTheWindowToTheBit)
+{
+    const Sensor table;
+    for (long hundredths = 1849; hundredths <= 39025; ++hundredths) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%ld.%02ld", hundredths / 100, hundredths % 100);
+        const double ohms = *ParseNumber(text);
+        double window = 0.0;
+        ASSERT_TRUE(ResistanceToTemperature(ohms, window));
+        const std::optional<double> sensor = SensorTemperature(table, ohms);
+        ASSERT_TRUE(sensor.has_value()) << text;
+        ASSERT_TRUE(SameDouble(*sensor, window)) << text;
+    }
+    for (long hundredths = -20000; hundredths <= 85000; ++hundredths) {
+        const double celsius = static_cast<double>(hundredths) / 100.0;
+        ASSERT_TRUE(SameDouble(SensorResistance(table, celsius), TemperatureToResistance(celsius))) << celsius;
+    }
+    EXPECT_EQ(SensorTemperature(table, 390.26), std::nullopt);
+    // Other R0: the table scaled by R0/100.
+    const Sensor pt1000{SensorStandard::Table1983, 1000.0, kIec60751Of2008};
+    EXPECT_EQ(SensorResistance(pt1000, 0.0), 1000.0);
+    EXPECT_EQ(FormatTwoDecimals(*SensorTemperature(pt1000, 1500.0)), "130.47");
+}
+
+TEST(Sensor, CertificateCoefficientsEqualToTheStandardsGiveItsResults)
+{
+    const CurveCoefficients same{3.9083e-3, -5.775e-7, -4.183e-12};
+    const Sensor certificate{SensorStandard::Curve, 100.0, same};
+    for (const double celsius : {-200.0, -123.456, -0.5, 0.0, 25.0, 100.0, 849.99, 850.0}) {
+        EXPECT_TRUE(SameDouble(SensorResistance(certificate, celsius), SensorResistance(kPt100Of2008, celsius)));
+        const double ohms = SensorResistance(kPt100Of2008, celsius);
+        EXPECT_TRUE(SameDouble(*SensorTemperature(certificate, ohms), *SensorTemperature(kPt100Of2008, ohms)));
+    }
+}
+
+TEST(Tolerance, ClassBandsAndRanges)
+{
+    EXPECT_NEAR(*ToleranceAt(ToleranceClass::A, SensorElement::WireWound, 100.0), 0.35, 1e-12);
+    EXPECT_EQ(FormatTwoDecimals(*ToleranceAt(ToleranceClass::A, SensorElement::WireWound, 100.0)), "0.35");
+    const double ohms =
+        *ToleranceAt(ToleranceClass::A, SensorElement::WireWound, 100.0) * SensorSlope(kPt100Of2008, 100.0);
+    EXPECT_NEAR(ohms, 0.1327, 0.00005);
+    EXPECT_EQ(FormatTwoDecimals(*ToleranceAt(ToleranceClass::B, SensorElement::WireWound, -100.0)), "0.80");
+    EXPECT_EQ(ToleranceAt(ToleranceClass::AA, SensorElement::WireWound, 300.0), std::nullopt);
+    struct Range {
+        ToleranceClass toleranceClass;
+        SensorElement element;
+        double lowest;
+        double highest;
+    };
+    const Range ranges[] = {
+        {ToleranceClass::AA, SensorElement::WireWound, -50, 250}, {ToleranceClass::AA, SensorElement::Film, 0, 150},
+        {ToleranceClass::A, SensorElement::WireWound, -100, 450}, {ToleranceClass::A, SensorElement::Film, -30, 300},
+        {ToleranceClass::B, SensorElement::WireWound, -196, 600}, {ToleranceClass::B, SensorElement::Film, -50, 500},
+        {ToleranceClass::C, SensorElement::WireWound, -196, 600}, {ToleranceClass::C, SensorElement::Film, -50, 600},
+    };
+    for (const Range& range : ranges) {
+        EXPECT_TRUE(ToleranceAt(range.toleranceClass, range.element, range.lowest).has_value());
+        EXPECT_TRUE(ToleranceAt(range.toleranceClass, range.element, range.highest).has_value());
+        EXPECT_FALSE(ToleranceAt(range.toleranceClass, range.element, range.lowest - 0.01).has_value());
+        EXPECT_FALSE(ToleranceAt(range.toleranceClass, range.element, range.highest + 0.01).has_value());
+    }
+}
+
+}  // namespace
