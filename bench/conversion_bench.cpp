@@ -1,12 +1,14 @@
 // Both conversions over one million random in-domain values, with the
 // straightforward linear scan as the reference for resistance to
-// temperature.
+// temperature, and the inverse of the IEC 60751:2008 curve beside the
+// table's search.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
 #include "core/conversion.h"
+#include "core/sensor.h"
 #include "tests/core/reference_scan.h"
 
 namespace {
@@ -70,6 +72,26 @@ void TemperatureToResistanceOverMillion(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
 }
 
+// Resistances over the curve's whole range, half of them below R0, where
+// the inverse takes Newton steps.
+void CurveInverseOverMillion(benchmark::State& state)
+{
+    const Sensor sensor{SensorStandard::Curve, 100.0, kIec60751Of2008};
+    std::vector<double> values;
+    values.reserve(kValueCount);
+    for (const double celsius : RandomTemperatures()) {
+        values.push_back(SensorResistance(sensor, celsius < 0 ? celsius : celsius * 200.0 / 850.0));
+    }
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const double ohms : values) {
+            sum += SensorTemperature(sensor, ohms).value_or(0.0);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+}
+
 BENCHMARK(ResistanceToTemperatureOverMillion<ReferenceResistanceToTemperature>)
     ->Name("ResistanceToTemperature/linear_scan")
     ->Unit(benchmark::kMillisecond);
@@ -77,6 +99,7 @@ BENCHMARK(ResistanceToTemperatureOverMillion<ResistanceToTemperature>)
     ->Name("ResistanceToTemperature/project")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(TemperatureToResistanceOverMillion)->Name("TemperatureToResistance")->Unit(benchmark::kMillisecond);
+BENCHMARK(CurveInverseOverMillion)->Name("SensorTemperature/curve_2008")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,12 +6,27 @@
 #include "convert/messages.h"
 #include "core/conversion.h"
 #include "core/number_text.h"
+#include "core/sensor.h"
 
 namespace {
 
 constexpr std::string_view kNotANumber = "not a number";
 constexpr std::string_view kResistanceOutsideTable = "outside the table: resistance below 18.49 or from 390.26 ohms up";
 constexpr std::string_view kTemperatureOutsideTable = "outside the table: temperature below -200 or above 850 degrees";
+constexpr std::string_view kResistanceOutsideSensor = "outside the sensor's range of resistances";
+constexpr std::string_view kTemperatureOutsideCurve = "outside the curve: temperature below -200 or above 850 degrees";
+
+// Where each class holds, by element: wire-wound, then film.
+constexpr std::string_view kOutsideToleranceClass[4][2] = {
+    {"outside the range of class AA for a wire-wound element, -50 to 250 degrees",
+     "outside the range of class AA for a film element, 0 to 150 degrees"},
+    {"outside the range of class A for a wire-wound element, -100 to 450 degrees",
+     "outside the range of class A for a film element, -30 to 300 degrees"},
+    {"outside the range of class B for a wire-wound element, -196 to 600 degrees",
+     "outside the range of class B for a film element, -50 to 500 degrees"},
+    {"outside the range of class C for a wire-wound element, -196 to 600 degrees",
+     "outside the range of class C for a film element, -50 to 600 degrees"},
+};
 constexpr std::string_view kNoSuchField = "the line has no such field";
 constexpr std::string_view kUnterminatedQuote = "the field's quote is not closed";
 
@@ -55,41 +70,100 @@ FieldFound FindField(std::string_view line, const ColumnOptions& options, std::s
     }
 }
 
-// Converts a number; false when it lies outside the table.
-bool ConvertValue(Direction direction, double value, double& result)
+bool IsWindowsConversion(const Conversion& conversion)
 {
-    if (direction == Direction::ToTemperature) {
-        return ResistanceToTemperature(value, result);
+    return conversion.sensor.standard == SensorStandard::Table1983 && conversion.sensor.nominalOhms == 100.0 &&
+           conversion.leadOhms == 0.0;
+}
+
+// Converts a number; false when it lies outside the sensor's range.
+bool ConvertValue(const Conversion& conversion, double value, double& result)
+{
+    // The window's own path for the window's sensor: the same bits.
+    if (IsWindowsConversion(conversion)) {
+        if (conversion.direction == Direction::ToTemperature) {
+            return ResistanceToTemperature(value, result);
+        }
+        result = TemperatureToResistance(value);
+        return !std::isnan(result);
     }
-    result = TemperatureToResistance(value);
+    if (conversion.direction == Direction::ToTemperature) {
+        const std::optional<double> celsius = SensorTemperature(conversion.sensor, value - conversion.leadOhms);
+        result = celsius.value_or(0.0);
+        return celsius.has_value();
+    }
+    result = SensorResistance(conversion.sensor, value) + conversion.leadOhms;
     return !std::isnan(result);
 }
 
-std::string_view OutsideTableReason(Direction direction)
+std::string_view OutsideRangeReason(const Conversion& conversion)
 {
-    return direction == Direction::ToTemperature ? kResistanceOutsideTable : kTemperatureOutsideTable;
+    if (IsWindowsConversion(conversion)) {
+        return conversion.direction == Direction::ToTemperature ? kResistanceOutsideTable : kTemperatureOutsideTable;
+    }
+    if (conversion.direction == Direction::ToTemperature) {
+        return kResistanceOutsideSensor;
+    }
+    return conversion.sensor.standard == SensorStandard::Table1983 ? kTemperatureOutsideTable
+                                                                   : kTemperatureOutsideCurve;
+}
+
+void AppendNumber(const Conversion& conversion, double value, std::string& output)
+{
+    if (conversion.decimals == 2) {
+        AppendTwoDecimals(value, output);
+    } else {
+        AppendFixedDecimals(value, conversion.decimals, output);
+    }
+}
+
+// The tolerance field after a converted value: its separator, then the
+// band. False, with the field empty, outside the class's range.
+bool AppendTolerance(const Conversion& conversion, double input, double result, std::string& output,
+                     std::string_view& reason)
+{
+    output += conversion.toleranceSeparator;
+    const double celsius = conversion.direction == Direction::ToTemperature ? result : input;
+    const std::optional<double> band = ToleranceAt(*conversion.tolerance, conversion.element, celsius);
+    if (!band) {
+        reason = kOutsideToleranceClass[static_cast<int>(*conversion.tolerance)]
+                                       [conversion.element == SensorElement::WireWound ? 0 : 1];
+        return false;
+    }
+    AppendNumber(
+        conversion,
+        conversion.direction == Direction::ToTemperature ? *band : *band * SensorSlope(conversion.sensor, celsius),
+        output);
+    return true;
+}
+
+// Appends the result of one value, and its tolerance when asked for.
+bool AppendResult(const Conversion& conversion, bool isNumber, bool converted, double input, double result,
+                  std::string& output, std::string_view& reason)
+{
+    if (!converted) {
+        reason = isNumber ? OutsideRangeReason(conversion) : kNotANumber;
+        if (conversion.tolerance) {
+            output += conversion.toleranceSeparator;
+        }
+        return false;
+    }
+    AppendNumber(conversion, result, output);
+    return !conversion.tolerance || AppendTolerance(conversion, input, result, output, reason);
 }
 
 }  // namespace
 
-bool AppendConverted(Direction direction, std::string_view text, std::string& output, std::string_view& reason)
+bool AppendConverted(const Conversion& conversion, std::string_view text, std::string& output, std::string_view& reason)
 {
     const std::optional<double> value = ParseNumber(text);
-    if (!value) {
-        reason = kNotANumber;
-        return false;
-    }
     double result = 0.0;
-    if (!ConvertValue(direction, *value, result)) {
-        reason = OutsideTableReason(direction);
-        return false;
-    }
-    AppendTwoDecimals(result, output);
-    return true;
+    const bool converted = value && ConvertValue(conversion, *value, result);
+    return AppendResult(conversion, value.has_value(), converted, value.value_or(0.0), result, output, reason);
 }
 
-bool AppendConvertedLine(Direction direction, std::string_view line, const ColumnOptions& options, std::string& output,
-                         std::string& field, std::string_view& reason)
+bool AppendConvertedLine(const Conversion& conversion, std::string_view line, const ColumnOptions& options,
+                         std::string& output, std::string& field, std::string_view& reason)
 {
     output.append(line);
     output += options.delimiter;
@@ -97,14 +171,17 @@ bool AppendConvertedLine(Direction direction, std::string_view line, const Colum
         case FieldFound::NoSuchField:
             field.clear();
             reason = kNoSuchField;
-            return false;
+            break;
         case FieldFound::UnterminatedQuote:
             reason = kUnterminatedQuote;
-            return false;
-        case FieldFound::Yes:
             break;
+        case FieldFound::Yes:
+            return AppendConverted(conversion, field, output, reason);
     }
-    return AppendConverted(direction, field, output, reason);
+    if (conversion.tolerance) {
+        output += conversion.toleranceSeparator;
+    }
+    return false;
 }
 
 void BlockConverter::Add(std::string_view text, std::size_t number)
@@ -137,13 +214,11 @@ void BlockConverter::Flush(std::string& output, std::vector<ConversionFailure>& 
         values[i] = m_numerators[i] / m_denominators[i];
     }
     for (std::size_t i = 0; i < m_count; ++i) {
-        converted[i] = m_isNumber[i] && ConvertValue(m_direction, values[i], results[i]);
+        converted[i] = m_isNumber[i] && ConvertValue(m_conversion, values[i], results[i]);
     }
+    std::string_view reason;
     for (std::size_t i = 0; i < m_count; ++i) {
-        if (converted[i]) {
-            AppendTwoDecimals(results[i], output);
-        } else {
-            const std::string_view reason = m_isNumber[i] ? OutsideTableReason(m_direction) : kNotANumber;
+        if (!AppendResult(m_conversion, m_isNumber[i], converted[i], values[i], results[i], output, reason)) {
             failures.push_back({m_numbers[i], m_texts[i], reason});
         }
         output += '\n';
@@ -151,9 +226,15 @@ void BlockConverter::Flush(std::string& output, std::vector<ConversionFailure>& 
     m_count = 0;
 }
 
-std::string_view ResultFieldName(Direction direction)
+std::string ResultFieldNames(const Conversion& conversion, char delimiter)
 {
-    return direction == Direction::ToTemperature ? "celsius" : "ohms";
+    const bool toTemperature = conversion.direction == Direction::ToTemperature;
+    std::string names = toTemperature ? "celsius" : "ohms";
+    if (conversion.tolerance) {
+        names += delimiter;
+        names += toTemperature ? "tolerance_celsius" : "tolerance_ohms";
+    }
+    return names;
 }
 
 LinesConverted ConvertLines(const LineOptions& options, std::string_view lines, std::size_t firstLine,
@@ -161,7 +242,7 @@ LinesConverted ConvertLines(const LineOptions& options, std::string_view lines, 
 {
     bool allConverted = true;
     std::size_t lineNumber = firstLine;
-    BlockConverter block(options.direction);
+    BlockConverter block(options.conversion);
     std::vector<ConversionFailure> failures;
     auto flush = [&] {
         block.Flush(output, failures);
@@ -188,10 +269,10 @@ LinesConverted ConvertLines(const LineOptions& options, std::string_view lines, 
         } else if (options.header && lineNumber == 1) {
             output.append(line);
             output += options.column.delimiter;
-            output.append(ResultFieldName(options.direction));
+            output.append(ResultFieldNames(options.conversion, options.column.delimiter));
             output += '\n';
         } else {
-            if (!AppendConvertedLine(options.direction, line, options.column, output, field, reason)) {
+            if (!AppendConvertedLine(options.conversion, line, options.column, output, field, reason)) {
                 AppendFailureMessage(messages, "line", lineNumber, field, reason);
                 allConverted = false;
             }

@@ -2,16 +2,41 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/sensor.h"
+
 enum class Direction { ToTemperature, ToResistance };
 
-// Appends to output the text that the converter window shows for the
-// converted value. Returns false, appending nothing and setting reason,
-// when the text is not a number or the value lies outside the table.
-bool AppendConverted(Direction direction, std::string_view text, std::string& output, std::string_view& reason);
+// What a conversion does. The defaults are the converter window's: the
+// 1983 table for 100 Ω, two decimals, no lead and no tolerance.
+struct Conversion {
+    Direction direction = Direction::ToTemperature;
+    Sensor sensor;
+    // A two-wire circuit's leads: taken off a reading before it converts to
+    // a temperature, added to a converted resistance.
+    double leadOhms = 0.0;
+    // When set, the class's tolerance at the temperature follows the
+    // result, after the separator: in °C for temperatures, in Ω (the band
+    // times the slope) for resistances.
+    std::optional<ToleranceClass> tolerance;
+    SensorElement element = SensorElement::WireWound;
+    char toleranceSeparator = '\t';
+    int decimals = 2;
+};
+
+// Appends to output the converted value as text with the conversion's
+// decimals (with two, the text the converter window shows), and its
+// tolerance when asked for. Returns false and sets reason when the text is
+// not a number, the value lies outside the sensor's range (nothing is
+// appended but the empty tolerance field), or the temperature lies outside
+// the tolerance class's range (the result is appended, the tolerance field
+// is empty).
+bool AppendConverted(const Conversion& conversion, std::string_view text, std::string& output,
+                     std::string_view& reason);
 
 struct ColumnOptions {
     std::size_t column;  // 1-based
@@ -24,8 +49,8 @@ struct ColumnOptions {
 // quotes may hold the delimiter. On failure the new field is empty, field
 // is the text that was read, and reason says why (a quote that is not
 // closed among them); the result is false.
-bool AppendConvertedLine(Direction direction, std::string_view line, const ColumnOptions& options, std::string& output,
-                         std::string& field, std::string_view& reason);
+bool AppendConvertedLine(const Conversion& conversion, std::string_view line, const ColumnOptions& options,
+                         std::string& output, std::string& field, std::string_view& reason);
 
 struct ConversionFailure {
     std::size_t number;     // of the line or argument
@@ -42,7 +67,7 @@ class BlockConverter {
 public:
     static constexpr std::size_t kBlockSize = 256;
 
-    explicit BlockConverter(Direction direction) : m_direction(direction) {}
+    explicit BlockConverter(const Conversion& conversion) : m_conversion(conversion) {}
     void Add(std::string_view text, std::size_t number);
     bool Full() const { return m_count == kBlockSize; }
     // Appends a line for each value added since the last flush: its result,
@@ -50,7 +75,7 @@ public:
     void Flush(std::string& output, std::vector<ConversionFailure>& failures);
 
 private:
-    Direction m_direction;
+    const Conversion& m_conversion;
     std::size_t m_count = 0;
     // Each value as numerator / denominator, exact doubles.
     std::array<double, kBlockSize> m_numerators{};
@@ -60,11 +85,12 @@ private:
     std::array<std::string_view, kBlockSize> m_texts{};
 };
 
-// The name of the field that column mode appends: "celsius" or "ohms".
-std::string_view ResultFieldName(Direction direction);
+// The names of the fields that column mode appends, joined by the
+// delimiter: "celsius" or "ohms", then the tolerance's.
+std::string ResultFieldNames(const Conversion& conversion, char delimiter);
 
 struct LineOptions {
-    Direction direction;
+    Conversion conversion;
     bool columnMode;
     ColumnOptions column;
     bool header;  // column mode: line 1 passes through with the new field's name

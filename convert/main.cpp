@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "convert/batch_conversion.h"
@@ -16,6 +18,8 @@
 #include "convert/messages.h"
 #include "convert/piece_conversion.h"
 #include "convert/piece_reader.h"
+#include "core/number_text.h"
+#include "core/sensor.h"
 
 namespace {
 
@@ -29,10 +33,25 @@ constexpr std::string_view kUsage =
     "usage: quelt-convert [OPTIONS] to-temperature [OHMS...]\n"
     "       quelt-convert [OPTIONS] to-resistance [CELSIUS...]\n"
     "\n"
-    "Converts each value given, or each line of standard input, with the PT100\n"
-    "table of IEC 751:1983, and prints one result per line with two decimals.\n"
-    "A value that does not convert leaves an empty line and a message on\n"
-    "standard error.\n"
+    "Converts each value given, or each line of standard input, and prints one\n"
+    "result per line with two decimals: by default with the PT100 table of IEC\n"
+    "751:1983, as the converter window does. A value that does not convert\n"
+    "leaves an empty line and a message on standard error.\n"
+    "\n"
+    "  --standard S     1983 (the table, the default) or 2008 (the IEC 60751:2008\n"
+    "                   curve, A = 3.9083e-3, B = -5.775e-7, C = -4.183e-12)\n"
+    "  --r0 OHMS        the nominal resistance at 0 degrees (default 100; 500 and\n"
+    "                   1000 for Pt500 and Pt1000); the table scales by R0/100\n"
+    "  --coefficients A,B,C\n"
+    "                   the curve with a calibration certificate's coefficients\n"
+    "  --lead OHMS      a two-wire circuit's lead resistance: taken off readings,\n"
+    "                   added to converted resistances\n"
+    "  --tolerance K    print the tolerance of class K (AA, A, B or C, IEC\n"
+    "                   60751:2008) at each temperature after the result, in the\n"
+    "                   result's unit; outside the class's range it is left empty\n"
+    "  --element E      wire (wire-wound, the default) or film: where the\n"
+    "                   classes hold\n"
+    "  --decimals N     print every number with N decimals, 0 to 9 (default 2)\n"
     "\n"
     "  --column N       convert field N (from 1) of each input line and append\n"
     "                   the result as a new last field\n"
@@ -55,7 +74,10 @@ constexpr std::size_t kDefaultPieceSize = 1 << 17;
 unsigned DefaultThreads();
 
 struct Options {
-    Direction direction = Direction::ToTemperature;
+    Conversion conversion;
+    bool standardGiven = false;
+    bool coefficientsGiven = false;
+    bool elementGiven = false;
     std::optional<std::size_t> column;
     char delimiter = ',';
     bool delimiterGiven = false;
@@ -69,6 +91,47 @@ int UsageError(std::string_view problem)
 {
     WriteMessage("quelt-convert: " + std::string(problem) + "\n" + std::string(kUsage));
     return kUsageError;
+}
+
+std::optional<CurveCoefficients> ParseCoefficients(std::string_view text)
+{
+    std::optional<double> parts[3];
+    for (std::optional<double>& part : parts) {
+        const std::size_t comma = text.find(',');
+        part = ParseNumber(text.substr(0, comma));
+        if (!part || !std::isfinite(*part)) {
+            return std::nullopt;
+        }
+        if (&part != &parts[2]) {
+            if (comma == std::string_view::npos) {
+                return std::nullopt;
+            }
+            text.remove_prefix(comma + 1);
+        } else if (comma != std::string_view::npos) {
+            return std::nullopt;
+        }
+    }
+    return CurveCoefficients{*parts[0], *parts[1], *parts[2]};
+}
+
+std::optional<ToleranceClass> ParseToleranceClass(std::string_view text)
+{
+    constexpr std::pair<std::string_view, ToleranceClass> kClasses[] = {
+        {"AA", ToleranceClass::AA}, {"A", ToleranceClass::A}, {"B", ToleranceClass::B}, {"C", ToleranceClass::C}};
+    for (const auto& [name, toleranceClass] : kClasses) {
+        if (text == name) {
+            return toleranceClass;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> ParseNumberOfDecimals(std::string_view text)
+{
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') {
+        return static_cast<std::size_t>(text[0] - '0');
+    }
+    return std::nullopt;
 }
 
 // A whole number from 1 up.
@@ -124,7 +187,7 @@ private:
 
 int ConvertValues(const Options& options, Output& output)
 {
-    BlockConverter block(options.direction);
+    BlockConverter block(options.conversion);
     std::vector<ConversionFailure> failures;
     bool allConverted = true;
     std::string converted;
@@ -155,7 +218,7 @@ int ConvertValues(const Options& options, Output& output)
 
 int ConvertStandardInput(const Options& options, Output& output)
 {
-    const LineOptions lineOptions{options.direction, options.column.has_value(),
+    const LineOptions lineOptions{options.conversion, options.column.has_value(),
                                   ColumnOptions{options.column.value_or(0), options.delimiter}, options.header};
     PieceReader reader(stdin, options.pieceSize);
     const PiecesConverted converted =
@@ -242,6 +305,64 @@ int main(int argc, char* argv[])
                     return UsageError("--piece-size takes a number of bytes from 1 to 1073741824");
                 }
                 options.pieceSize = *size;
+            } else if (name == "--standard") {
+                const std::optional<std::string_view> value = takeValue();
+                if (value == "1983") {
+                    options.conversion.sensor.standard = SensorStandard::Table1983;
+                } else if (value == "2008") {
+                    options.conversion.sensor.standard = SensorStandard::Curve;
+                    options.conversion.sensor.coefficients = kIec60751Of2008;
+                } else {
+                    return UsageError("--standard takes 1983 or 2008");
+                }
+                options.standardGiven = true;
+            } else if (name == "--r0") {
+                const std::optional<std::string_view> value = takeValue();
+                const std::optional<double> ohms = value ? ParseNumber(*value) : std::nullopt;
+                if (!ohms || !(*ohms > 0.0) || !std::isfinite(*ohms)) {
+                    return UsageError("--r0 takes a resistance in ohms above 0");
+                }
+                options.conversion.sensor.nominalOhms = *ohms;
+            } else if (name == "--coefficients") {
+                const std::optional<std::string_view> value = takeValue();
+                const std::optional<CurveCoefficients> coefficients = value ? ParseCoefficients(*value) : std::nullopt;
+                if (!coefficients) {
+                    return UsageError("--coefficients takes three numbers A,B,C");
+                }
+                options.conversion.sensor.standard = SensorStandard::Curve;
+                options.conversion.sensor.coefficients = *coefficients;
+                options.coefficientsGiven = true;
+            } else if (name == "--lead") {
+                const std::optional<std::string_view> value = takeValue();
+                const std::optional<double> ohms = value ? ParseNumber(*value) : std::nullopt;
+                if (!ohms || !(*ohms >= 0.0) || !std::isfinite(*ohms)) {
+                    return UsageError("--lead takes a resistance in ohms from 0 up");
+                }
+                options.conversion.leadOhms = *ohms;
+            } else if (name == "--tolerance") {
+                const std::optional<std::string_view> value = takeValue();
+                const std::optional<ToleranceClass> toleranceClass = value ? ParseToleranceClass(*value) : std::nullopt;
+                if (!toleranceClass) {
+                    return UsageError("--tolerance takes a class: AA, A, B or C");
+                }
+                options.conversion.tolerance = toleranceClass;
+            } else if (name == "--element") {
+                const std::optional<std::string_view> value = takeValue();
+                if (value == "wire") {
+                    options.conversion.element = SensorElement::WireWound;
+                } else if (value == "film") {
+                    options.conversion.element = SensorElement::Film;
+                } else {
+                    return UsageError("--element takes wire or film");
+                }
+                options.elementGiven = true;
+            } else if (name == "--decimals") {
+                const std::optional<std::string_view> value = takeValue();
+                const std::optional<std::size_t> decimals = value ? ParseNumberOfDecimals(*value) : std::nullopt;
+                if (!decimals) {
+                    return UsageError("--decimals takes a number of decimals from 0 to 9");
+                }
+                options.conversion.decimals = static_cast<int>(*decimals);
             } else if (name == "--delimiter") {
                 const std::optional<std::string_view> value = takeValue();
                 const std::optional<char> delimiter = value ? ParseDelimiter(*value) : std::nullopt;
@@ -270,7 +391,16 @@ int main(int argc, char* argv[])
     if (!direction) {
         return UsageError("no command given");
     }
-    options.direction = *direction;
+    options.conversion.direction = *direction;
+    if (options.coefficientsGiven && options.standardGiven) {
+        return UsageError("--coefficients gives the curve itself; give no --standard with it");
+    }
+    if (options.elementGiven && !options.conversion.tolerance) {
+        return UsageError("--element goes with --tolerance");
+    }
+    if (options.column) {
+        options.conversion.toleranceSeparator = options.delimiter;
+    }
     if ((options.header || options.delimiterGiven) && !options.column) {
         return UsageError("--header and --delimiter go with --column");
     }

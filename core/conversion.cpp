@@ -189,3 +189,18 @@ void AppendTwoDecimals(double value, std::string& output)
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
     output.append(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
 }
+
+void AppendFixedDecimals(double value, int decimals, std::string& output)
+{
+    if (std::isnan(value)) {
+        output += "nan";
+        return;
+    }
+    // to_chars in fixed form gives the exact decimal expansion of the
+    // double, rounded to the precision: printf's digits, whatever the
+    // locale.
+    std::array<char, 340> buffer{};
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+    output.append(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+}

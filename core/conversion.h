@@ -17,3 +17,7 @@ std::string FormatTwoDecimals(double value);
 
 // The same text, appended to output.
 void AppendTwoDecimals(double value, std::string& output);
+
+// The value as "%.*f" gives it in the C locale with that many decimals,
+// from 0 to 9, appended to output.
+void AppendFixedDecimals(double value, int decimals, std::string& output);

@@ -13,6 +13,7 @@ constexpr double kHighestCelsius = 850.0;
 // Half a unit of the sixth decimal of a Pt100 reading, in Ω per 100 Ω of R0.
 constexpr double kEndTolerancePer100Ohms = 5e-7;
 constexpr int kNewtonSteps = 50;
+constexpr double kConvergedStep = 1e-7;
 
 double TableScale(const Sensor& sensor)
 {
@@ -37,62 +38,61 @@ double CurveRatioSlope(const CurveCoefficients& k, double t)
     return k.a + 2.0 * k.b * t;
 }
 
-// The root of the quadratic part, 1 + A t + B t² = ratio, in the form that
-// does not cancel: t = 2 (ratio - 1) / (A + sqrt(A² + 4 B (ratio - 1))).
-std::optional<double> QuadraticRoot(const CurveCoefficients& k, double ratio)
+// The temperature on the curve at ratio = R/R0, taken beyond the curve's
+// range where ratio lies beyond it; NaN where the curve has none. From R0
+// up, the root of 1 + A t + B t² = ratio, in the form that does not cancel:
+// t = 2 (ratio - 1) / (A + sqrt(A² + 4 B (ratio - 1))). Below R0 the
+// quartic term counts: Newton's method on the whole curve, from that root.
+// It converges quadratically, so once a step is below 1e-7 °C the error
+// left is below the double's resolution.
+double CurveInverse(const CurveCoefficients& k, double ratio)
 {
     const double excess = ratio - 1.0;
     const double discriminant = k.a * k.a + 4.0 * k.b * excess;
-    if (!(discriminant >= 0.0)) {
-        return std::nullopt;
-    }
     const double denominator = k.a + std::sqrt(discriminant);
-    if (denominator == 0.0) {
-        return std::nullopt;
+    if (!(discriminant >= 0.0) || denominator == 0.0) {
+        return std::numeric_limits<double>::quiet_NaN();
     }
-    return 2.0 * excess / denominator;
+    double t = 2.0 * excess / denominator;
+    if (ratio >= 1.0) {
+        return t;
+    }
+    for (int step = 0; step < kNewtonSteps; ++step) {
+        const double slope = CurveRatioSlope(k, t);
+        if (slope == 0.0) {
+            break;
+        }
+        const double change = (CurveRatio(k, t) - ratio) / slope;
+        t -= change;
+        if (std::fabs(change) < kConvergedStep) {
+            break;
+        }
+    }
+    return t;
 }
 
 std::optional<double> CurveTemperature(const Sensor& sensor, double ohms)
 {
     const CurveCoefficients& k = sensor.coefficients;
     const double r0 = sensor.nominalOhms;
-    const double lowestOhms = r0 * CurveRatio(k, kLowestCelsius);
-    const double highestOhms = r0 * CurveRatio(k, kHighestCelsius);
+    const double t = CurveInverse(k, ohms / r0);
+    if (t >= kLowestCelsius && t <= kHighestCelsius) {
+        return t;
+    }
+    if (std::isnan(t)) {
+        return std::nullopt;
+    }
+    // The curve rises throughout, so only a temperature beyond an end can
+    // mean a resistance beyond it; the end takes readings within half a
+    // unit of a Pt100's sixth decimal.
+    const double end = t < kLowestCelsius ? kLowestCelsius : kHighestCelsius;
+    const double endOhms = r0 * CurveRatio(k, end);
     const double tolerance = kEndTolerancePer100Ohms * r0 / 100.0;
-    if (!(ohms >= lowestOhms - tolerance && ohms <= highestOhms + tolerance)) {
-        return std::nullopt;
+    const bool inside = end == kLowestCelsius ? ohms >= endOhms : ohms <= endOhms;
+    if (inside || std::fabs(ohms - endOhms) <= tolerance) {
+        return end;
     }
-    if (ohms <= lowestOhms) {
-        return kLowestCelsius;
-    }
-    if (ohms >= highestOhms) {
-        return kHighestCelsius;
-    }
-    const double ratio = ohms / r0;
-    std::optional<double> root = QuadraticRoot(k, ratio);
-    if (!root) {
-        return std::nullopt;
-    }
-    if (ratio >= 1.0) {
-        return *root;
-    }
-    // Below R0 the quartic term counts: Newton's method on the whole curve,
-    // from the quadratic's root, until the step no longer changes t.
-    double t = *root;
-    for (int step = 0; step < kNewtonSteps; ++step) {
-        const double slope = CurveRatioSlope(k, t);
-        if (slope == 0.0) {
-            break;
-        }
-        const double next = t - (CurveRatio(k, t) - ratio) / slope;
-        if (next == t || std::fabs(next - t) <= 1e-15 * std::fabs(t)) {
-            t = next;
-            break;
-        }
-        t = next;
-    }
-    return std::fmin(std::fmax(t, kLowestCelsius), kHighestCelsius);
+    return std::nullopt;
 }
 
 }  // namespace

@@ -158,6 +158,63 @@ TEST(QueltConvert, AFailureAfterAFullBlockIsReportedWithItsOwnLine)
     EXPECT_EQ(finished.status, 1);
 }
 
+TEST(QueltConvert, SensorsStandardsLeadsTolerancesAndDecimals)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* out;
+        int status;
+    };
+    const Case cases[] = {
+        // The 2008 curve against the standard's own table.
+        {{"--standard", "2008", "--decimals", "4", "to-resistance", "-200", "-100", "0", "100", "850"},
+         "18.5201\n60.2558\n100.0000\n138.5055\n390.4811\n",
+         0},
+        {{"--standard", "2008", "--r0", "1000", "--decimals", "3", "to-resistance", "100", "850"},
+         "1385.055\n3904.811\n",
+         0},
+        {{"--standard", "2008", "to-temperature", "18.520080", "390.481125", "138.5055", "18.52", "390.482"},
+         "-200.00\n850.00\n100.00\n\n\n",
+         1},
+        // Certificate coefficients equal to the standard's.
+        {{"--coefficients", "3.9083e-3,-5.775e-7,-4.183e-12", "--decimals", "4", "to-resistance", "-100", "100"},
+         "60.2558\n138.5055\n",
+         0},
+        // The table for other R0, and leads.
+        {{"--r0", "1000", "to-temperature", "1500", "1000"}, "130.47\n0.00\n", 0},
+        {{"--r0", "500", "to-resistance", "0"}, "500.00\n", 0},
+        {{"--lead", "0.5", "to-temperature", "150.5"}, "130.47\n", 0},
+        {{"--lead", "0.5", "to-resistance", "0"}, "100.50\n", 0},
+        // Tolerances: in degrees for temperatures, in ohms for resistances.
+        {{"--standard", "2008", "--tolerance", "A", "--decimals", "4", "to-resistance", "100"},
+         "138.5055\t0.1327\n",
+         0},
+        {{"--tolerance", "A", "to-temperature", "138.5"}, "100.00\t0.35\n", 0},
+        // 0.80 degrees times the step of 0.41 ohms from -100 degrees.
+        {{"--tolerance", "B", "to-resistance", "-100"}, "60.25\t0.33\n", 0},
+        {{"--tolerance", "AA", "to-resistance", "300"}, "212.02\t\n", 1},
+        {{"--tolerance", "AA", "--element", "film", "to-resistance", "200"}, "175.84\t\n", 1},
+        {{"--tolerance", "C", "to-temperature", "abc"}, "\t\n", 1},
+        {{"--decimals", "0", "to-temperature", "150"}, "130\n", 0},
+        {{"--decimals", "9", "to-temperature", "150"}, "130.473684211\n", 0},
+    };
+    for (const Case& c : cases) {
+        const Finished finished = RunConvert(c.arguments);
+        EXPECT_EQ(finished.out, c.out) << c.arguments[0] << " " << c.arguments[1];
+        EXPECT_EQ(finished.status, c.status) << c.arguments[0] << " " << c.arguments[1] << ": " << finished.err;
+    }
+    const Finished outside = RunConvert({"--tolerance", "AA", "to-resistance", "300"});
+    EXPECT_EQ(outside.err,
+              "quelt-convert: argument 1: '300': outside the range of class AA for a wire-wound element, -50 to 250 "
+              "degrees\n");
+
+    const Finished column =
+        RunConvert({"--column", "2", "--header", "--delimiter", ";", "--tolerance", "A", "to-temperature"},
+                   "probe;ohms\nA1;138.5\nA2;x\nA3;300\n");
+    EXPECT_EQ(column.out, "probe;ohms;celsius;tolerance_celsius\nA1;138.5;100.00;0.35\nA2;x;;\nA3;300;558.00;\n");
+    EXPECT_EQ(column.status, 1);
+}
+
 TEST(QueltConvert, HandlesAMegabyteLine)
 {
     const std::string comment(1 << 20, 'x');
@@ -191,6 +248,22 @@ TEST(QueltConvert, UsageErrorsGiveStatusTwo)
         {"--threads", "0", "to-temperature"},
         {"--threads", "257", "to-temperature"},
         {"--piece-size", "0", "to-temperature"},
+        // Sensors and standards.
+        {"--standard", "1990", "to-temperature", "100"},
+        {"--r0", "0", "to-temperature", "100"},
+        {"--r0", "-100", "to-temperature", "100"},
+        {"--r0", "abc", "to-temperature", "100"},
+        {"--coefficients", "3.9083e-3,-5.775e-7", "to-temperature", "100"},
+        {"--coefficients", "3.9083e-3,-5.775e-7,x", "to-temperature", "100"},
+        {"--coefficients", "1,2,3,4", "to-temperature", "100"},
+        {"--coefficients", "1,2,3", "--standard", "2008", "to-temperature", "100"},
+        {"--lead", "-1", "to-temperature", "100"},
+        {"--tolerance", "D", "to-temperature", "100"},
+        {"--tolerance", "a", "to-temperature", "100"},
+        {"--tolerance", "A", "--element", "thin", "to-temperature", "100"},
+        {"--element", "film", "to-temperature", "100"},
+        {"--decimals", "10", "to-temperature", "100"},
+        {"--decimals", "-1", "to-temperature", "100"},
     };
     for (const std::vector<std::string>& arguments : wrong) {
         const Finished finished = RunConvert(arguments);
