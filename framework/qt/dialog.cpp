@@ -6,9 +6,13 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include <vector>
+
+#include "framework/application.h"
 #include "framework/paint_context.h"
 #include "framework/qt/dialog_window.h"
 #include "framework/qt/icon_resource.h"
+#include "framework/qt/testing.h"
 #include "framework/resources.h"
 #include "framework/window_messages.h"
 
@@ -48,14 +52,43 @@ Dialog::Dialog(int templateId, Dialog* parent) : m_state(std::make_unique<State>
 
 Dialog::~Dialog() = default;
 
+namespace {
+
+// The dialogs whose modal runs are under way, the innermost last.
+std::vector<const Dialog*>& RunningDialogs()
+{
+    static std::vector<const Dialog*> running;
+    return running;
+}
+
+// The window a dialog is owned by during its modal run: its parent's, else
+// the application's main window, else the innermost dialog running, as the
+// platform owns a modal box. The converter window itself, the first, is
+// owned by none.
+QWidget* OwnerFor(const Dialog* parent)
+{
+    if (parent != nullptr) {
+        return WindowOf(*parent);
+    }
+    const Application* application = Application::Instance();
+    if (application != nullptr && application->MainWindow() != nullptr) {
+        if (QWidget* main = WindowOf(*application->MainWindow())) {
+            return main;
+        }
+    }
+    return RunningDialogs().empty() ? nullptr : WindowOf(*RunningDialogs().back());
+}
+
+}  // namespace
+
 int Dialog::DoModal()
 {
     const DialogTemplate* dialogTemplate = FindDialogTemplate(m_state->templateId);
     if (dialogTemplate == nullptr) {
         return -1;
     }
-    QWidget* parentWidget = m_state->parent != nullptr ? m_state->parent->m_state->window.get() : nullptr;
-    m_state->window = std::make_unique<DialogWindow>(*this, *dialogTemplate, parentWidget);
+    QWidget* owner = OwnerFor(m_state->parent);
+    m_state->window = std::make_unique<DialogWindow>(*this, *dialogTemplate, owner);
     m_state->style = dialogTemplate->style;
     m_state->systemMenu.reset();
     if ((m_state->style & kStyleSystemMenu) != 0) {
@@ -65,16 +98,21 @@ int Dialog::DoModal()
     m_state->endCode = 0;
 
     // The window is destroyed on every way out of the modal run.
+    RunningDialogs().push_back(this);
     struct WindowRelease {
         State& state;
-        ~WindowRelease() { state.window.reset(); }
+        ~WindowRelease()
+        {
+            RunningDialogs().pop_back();
+            state.window.reset();
+        }
     } release{*m_state};
 
     if (OnInitDialog()) {
         m_state->window->FocusFirstTabStop();
     }
     if (!m_state->ended) {
-        m_state->window->exec();
+        m_state->window->RunModal();
     }
     return m_state->endCode;
 }
@@ -172,6 +210,9 @@ void Dialog::WarnAndFocus(std::string_view caption, std::string_view text, int c
                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::NoButton,
                         window);
     message.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    if (window != nullptr) {
+        message.setWindowIcon(window->windowIcon());
+    }
     message.exec();
     if (window != nullptr) {
         // Back to the dialog, as the window manager does when a modal box

@@ -1,18 +1,23 @@
 #include "framework/qt/dialog_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
 #include <QStringList>
 
 #include "framework/application.h"
 #include "framework/paint_context.h"
 #include "framework/qt/icon_resource.h"
+#include "framework/qt/x11_display.h"
 #include "framework/window_messages.h"
 
 namespace {
@@ -49,6 +54,22 @@ Qt::WindowFlags WindowFlagsFor(const DialogTemplate& dialogTemplate)
 QString FromUtf16(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A single-line box takes pasted or dropped text up to its first line
+// break, as the platform's single-line edit box does. Typing never inserts
+// one, so a line break in an edit is always pasted text, which ends where
+// the cursor stands.
+void EndPasteAtLineBreak(QLineEdit& edit)
+{
+    const QString text = edit.text();
+    const qsizetype lineBreak = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    const int cursor = edit.cursorPosition();
+    if (lineBreak < 0 || lineBreak >= cursor) {
+        return;
+    }
+    edit.setText(text.left(lineBreak) + text.mid(cursor));
+    edit.setCursorPosition(static_cast<int>(lineBreak));
 }
 
 int ControlId(std::uint32_t storedId, DialogTemplateForm form)
@@ -107,6 +128,22 @@ DialogWindow::DialogWindow(Dialog& owner, const DialogTemplate& dialogTemplate, 
     for (const DialogItemTemplate& item : dialogTemplate.items) {
         CreateControl(item, dialogTemplate.form);
     }
+    // The system menu from the keyboard, where no window manager takes the
+    // keys first: Alt+Space anywhere; Shift+F10 where the focus is not on
+    // an edit box, which keeps its own menu. As shortcuts they come before
+    // the focused control, which would take Alt+Space for a press.
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this,
+            [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated, this, [this] {
+        QWidget* focus = focusWidget();
+        if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
+            QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, edit->rect().center(),
+                                        edit->mapToGlobal(edit->rect().center()));
+            QApplication::sendEvent(edit, &menuEvent);
+            return;
+        }
+        ShowSystemMenu(focus != nullptr ? focus->mapToGlobal(focus->rect().center()) : mapToGlobal(QPoint(0, 0)));
+    });
 }
 
 void DialogWindow::CreateControl(const DialogItemTemplate& item, DialogTemplateForm form)
@@ -135,6 +172,7 @@ void DialogWindow::CreateControl(const DialogItemTemplate& item, DialogTemplateF
         case ControlClass::Edit: {
             auto* edit = new QLineEdit(text, this);
             edit->setFrame((item.style & kStyleBorder) != 0);
+            connect(edit, &QLineEdit::textEdited, edit, [edit] { EndPasteAtLineBreak(*edit); });
             widget = edit;
             break;
         }
@@ -219,6 +257,19 @@ void DialogWindow::FocusAndSelect(int id)
     }
 }
 
+void DialogWindow::RunModal()
+{
+    if (parentWidget() != nullptr) {
+        setWindowIcon(parentWidget()->windowIcon());
+        exec();
+        return;
+    }
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    loop.exec(QEventLoop::DialogExec);
+}
+
 void DialogWindow::SendCommand(int id, std::uint32_t notificationCode)
 {
     m_owner.Send(kCommandMessage, CommandParameter(id, notificationCode), 0);
@@ -266,9 +317,21 @@ void DialogWindow::paintEvent(QPaintEvent* /*event*/)
 
 void DialogWindow::contextMenuEvent(QContextMenuEvent* event)
 {
+    if (m_owner.GetSystemMenu(false) == nullptr) {
+        QDialog::contextMenuEvent(event);
+        return;
+    }
+    // The menu key on a button opens the menu at the button.
+    QWidget* focus = focusWidget();
+    ShowSystemMenu(event->reason() == QContextMenuEvent::Keyboard && focus != nullptr
+                       ? focus->mapToGlobal(focus->rect().center())
+                       : event->globalPos());
+}
+
+void DialogWindow::ShowSystemMenu(const QPoint& position)
+{
     SystemMenu* systemMenu = m_owner.GetSystemMenu(false);
     if (systemMenu == nullptr) {
-        QDialog::contextMenuEvent(event);
         return;
     }
     QMenu menu(this);
@@ -280,7 +343,6 @@ void DialogWindow::contextMenuEvent(QContextMenuEvent* event)
         QAction* action = menu.addAction(QString::fromStdString(item.text));
         action->setData(item.id);
     }
-    const QPoint position = event->globalPos();
     QAction* chosen = menu.exec(position);
     if (chosen != nullptr) {
         // The second parameter carries the screen position, x in the low

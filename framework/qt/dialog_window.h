@@ -34,6 +34,11 @@ public:
     void FocusFirstTabStop();
     // Focus on the box with its text selected.
     void FocusAndSelect(int id);
+    // Shows the window and runs its own loop until the dialog ends. A
+    // window with an owner is modal to it and carries its icon; the first
+    // window, owned by none, is modal to nothing, so that it says nothing of
+    // the kind to the window manager.
+    void RunModal();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -43,6 +48,7 @@ protected:
 
 private:
     void CreateControl(const DialogItemTemplate& item, DialogTemplateForm form);
+    void ShowSystemMenu(const QPoint& position);
     void SendCommand(int id, std::uint32_t notificationCode);
 
     Dialog& m_owner;

@@ -3,10 +3,43 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
+
 #include "framework/application.h"
+#include "framework/qt/x11_display.h"
+
+namespace {
+
+QtMessageHandler g_toolkitMessages = nullptr;
+
+// Started as root without a login session, the toolkit warns on every start
+// that it makes a private runtime directory of its own; it does so
+// correctly, and the warning says nothing to the program's user. Every other
+// message of the toolkit passes.
+void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
+        return;
+    }
+    g_toolkitMessages(type, context, message);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
+    Application* application = Application::Instance();
+    const std::string name = application != nullptr ? application->Name() : std::string("quelt");
+    // Without a display the toolkit would abort with advice meant for
+    // packagers: say what is wrong instead, and end.
+    if (const std::optional<std::string> problem = DisplayProblem()) {
+        std::fprintf(stderr, "%s: %s; %s needs a graphical session (X11)\n", name.c_str(), problem->c_str(),
+                     name.c_str());
+        return 1;
+    }
+    g_toolkitMessages = qInstallMessageHandler(QuietMessages);
+
     // Only the program's own name reaches the toolkit, so that no argument,
     // the toolkit's own options included, changes anything.
     static char fallbackName[] = "quelt";
@@ -22,7 +55,6 @@ int main(int argc, char* argv[])
         QApplication::installTranslator(&translator);
     }
 
-    Application* application = Application::Instance();
     if (application == nullptr) {
         return 1;
     }

@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -54,6 +55,9 @@ private slots:
     void minimisedPaintingCentresTheIcon_data();
     void minimisedPaintingCentresTheIcon();
     void paintingWhileNotMinimisedDrawsNoIcon();
+    void pastedTextEndsAtItsLineBreak_data();
+    void pastedTextEndsAtItsLineBreak();
+    void onlyOwnedBoxesAreModalAndTheyCarryTheIcon();
 };
 
 void QtWindowTest::controlsSitAtTheirDialogUnitRectangles()
@@ -205,6 +209,72 @@ void QtWindowTest::paintingWhileNotMinimisedDrawsNoIcon()
         QImage untouched(window->size(), QImage::Format_ARGB32_Premultiplied);
         untouched.fill(Qt::transparent);
         QCOMPARE(painted, untouched);
+    });
+}
+
+void QtWindowTest::pastedTextEndsAtItsLineBreak_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("copied from a terminal") << "" << 0 << "150\n"
+                                            << "150";
+    QTest::newRow("carriage return and line feed") << "" << 0 << "150\r\n200\r\n"
+                                                   << "150";
+    QTest::newRow("into the middle") << "150" << 1 << "2\n3"
+                                     << "1250";
+    QTest::newRow("a line break first") << "150" << 3 << "\n7"
+                                        << "150";
+    QTest::newRow("no line break") << "1" << 1 << "50"
+                                   << "150";
+}
+
+void QtWindowTest::pastedTextEndsAtItsLineBreak()
+{
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    CQueltDlg dialog;
+    RunModal(dialog, [&] {
+        auto* box = qobject_cast<QLineEdit*>(ControlWidgetOf(dialog, IDC_RESISTANCE));
+        box->setText(before);
+        box->setCursorPosition(cursor);
+        QGuiApplication::clipboard()->setText(pasted);
+        box->setFocus();
+        QTest::keySequence(box, QKeySequence::Paste);
+        QCOMPARE(box->text(), after);
+        // Typed text is unchanged.
+        QTest::keyClicks(box, QStringLiteral("9"));
+        QVERIFY(box->text().contains(QLatin1Char('9')));
+    });
+}
+
+void QtWindowTest::onlyOwnedBoxesAreModalAndTheyCarryTheIcon()
+{
+    CQueltDlg dialog;
+    RunModal(dialog, [&] {
+        QWidget* window = WindowOf(dialog);
+        // The first window has no owner and is modal to nothing, so that the
+        // window manager is told nothing of the kind.
+        QCOMPARE(window->parentWidget(), nullptr);
+        QVERIFY(!window->isModal());
+        QWidget* seenOwner = nullptr;
+        bool seenModal = false;
+        qint64 seenIcon = 0;
+        QTimer::singleShot(20, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box != nullptr);
+            seenOwner = box->parentWidget();
+            seenModal = box->isModal();
+            seenIcon = box->windowIcon().cacheKey();
+            qobject_cast<QPushButton*>(box->findChildren<QPushButton*>().first())->click();
+        });
+        dialog.Send(kSystemCommandMessage, IDM_ABOUTBOX, 0);
+        QCOMPARE(seenOwner, window);
+        QVERIFY(seenModal);
+        QCOMPARE(seenIcon, window->windowIcon().cacheKey());
     });
 }
 

@@ -1,16 +1,36 @@
 #!/bin/bash
 # Drives the real program under an X server (run it through xvfb-run): the
 # window appears whatever the arguments, typing and buttons work, each copy
-# button puts its box's text on the clipboard, Esc and Enter end the process
-# with status 0, and nothing is left behind.
+# button puts its box's text on the clipboard, pasted text ends at its line
+# break, the system menu opens from the keyboard, Esc and Enter end the
+# process with status 0, a normal run writes nothing to the terminal, and
+# nothing is left behind. Then the same window under openbox: what the
+# window manager is told, and the About box's owner and icon. Last, no
+# display: one clear line and status 1.
 set -euo pipefail
 program=$1
 unset QT_QPA_PLATFORM
+here=$(dirname "${BASH_SOURCE[0]}")
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
 
-source "$(dirname "${BASH_SOURCE[0]}")/x11_driving.sh"
+source "$here/x11_driving.sh"
+
+# Opens the About box through the system menu from the keyboard (the
+# About entry is the menu's last), checks it and closes it with Enter.
+about_from_keys() {
+    local what=$1
+    shift
+    xdotool key --delay 50 "$@"
+    sleep 0.3
+    xdotool key --delay 50 Up Return
+    wait_for_window "关于 quelt" >/dev/null || fail "$what opened no About box"
+    xdotool key --delay 50 Return
+    wait_for_no_window "关于 quelt"
+}
 
 # Toolkit options and plain arguments alike have no effect.
-"$program" "two words" plain --platform offscreen -style=windows -reverse &
+"$program" "two words" plain --platform offscreen -style=windows -reverse 2>"$errors" &
 pid=$!
 window=$(wait_for_window)
 xdotool windowfocus --sync "$window"
@@ -20,8 +40,25 @@ windows=$(xdotool search --onlyvisible --name '^quelt$' | wc -l)
 
 convert_and_copy_both_ways "$window"
 
+# Pasted text, as copied from a terminal, ends at its line break.
+printf '150\n' | xclip -selection clipboard
+click_dialog_units "$window" 52 37 40 14
+xdotool key --delay 30 ctrl+a ctrl+v
+click_dialog_units "$window" 138 36 50 17  # 电阻->温度
+[[ -z "$(xdotool search --onlyvisible --name '^quelt$' | sed -n 2p)" ]] || fail "pasting 150 and a line feed brought a message"
+click_dialog_units "$window" 109 61 22 14
+expect_clipboard "130.47" "the temperature after pasting 150 and a line feed"
+
+# The system menu without a window manager: Alt+Space anywhere, Shift+F10
+# on a button.
+about_from_keys "Alt+Space" alt+space
+click_dialog_units "$window" 52 37 40 14
+xdotool key --delay 50 Tab Tab  # past the temperature box to 电阻->温度
+about_from_keys "Shift+F10 on 电阻->温度" shift+F10
+
 xdotool key Escape
 expect_ended "$pid" "Esc"
+[[ ! -s $errors ]] || fail "a normal start and close wrote: $(cat "$errors")"
 
 # Enter in a box ends the program too.
 "$program" &
@@ -31,5 +68,20 @@ xdotool windowfocus --sync "$window"
 sleep 0.3
 xdotool key Return
 expect_ended "$pid" "Enter"
+
+# Under a window manager: the window asks for no minimising, maximising or
+# resizing and is not modal; the About box is owned by it and carries the
+# icon.
+"$here/../wm/with_window_manager.sh" "$here/window_manager_checks.sh" "$program"
+
+# Without a display: one line that says so, and status 1.
+for display in "" ":9999"; do
+    status=0
+    message=$(DISPLAY=$display "$program" 2>&1 >/dev/null) || status=$?
+    [[ $status -eq 1 ]] || fail "DISPLAY='$display': status $status"
+    [[ $message == "quelt: cannot connect to "*"; quelt needs a graphical session (X11)" ]] ||
+        fail "DISPLAY='$display': $message"
+    [[ $(wc -l <<<"$message") -eq 1 ]] || fail "DISPLAY='$display': more than one line: $message"
+done
 
 echo "end-to-end: passed"
