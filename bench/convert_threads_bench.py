@@ -13,22 +13,14 @@ import subprocess
 import sys
 import tempfile
 
+from convert_bench import measure
+
 
 def write_input(path, lines):
     generator = random.Random(20261222)
     with open(path, "w") as output:
         for _ in range(lines // 100_000):
             output.write("".join("%.2f\n" % generator.uniform(18.49, 390.25) for _ in range(100_000)))
-
-
-def measure(launcher, command, input_path, output_path):
-    """Wall time in seconds and peak memory in MiB, from the launcher."""
-    with open(input_path, "rb") as stdin, open(output_path, "wb") as stdout:
-        finished = subprocess.run([launcher] + command, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, text=True)
-    if finished.returncode != 0:
-        sys.exit(f"{command[0]} failed with status {finished.returncode}: {finished.stderr}")
-    report = finished.stderr.strip().splitlines()[-1].split()
-    return float(report[1]), int(report[3]) / 1024
 
 
 def median(values):

@@ -226,6 +226,16 @@ void BlockConverter::Flush(std::string& output, std::vector<ConversionFailure>& 
     m_count = 0;
 }
 
+bool BlockConverter::Flush(std::string& output, std::string& messages, std::string_view where)
+{
+    std::vector<ConversionFailure> failures;
+    Flush(output, failures);
+    for (const ConversionFailure& failure : failures) {
+        AppendFailureMessage(messages, where, failure.number, failure.text, failure.reason);
+    }
+    return failures.empty();
+}
+
 std::string ResultFieldNames(const Conversion& conversion, char delimiter)
 {
     const bool toTemperature = conversion.direction == Direction::ToTemperature;
@@ -243,15 +253,7 @@ LinesConverted ConvertLines(const LineOptions& options, std::string_view lines, 
     bool allConverted = true;
     std::size_t lineNumber = firstLine;
     BlockConverter block(options.conversion);
-    std::vector<ConversionFailure> failures;
-    auto flush = [&] {
-        block.Flush(output, failures);
-        for (const ConversionFailure& failure : failures) {
-            AppendFailureMessage(messages, "line", failure.number, failure.text, failure.reason);
-        }
-        allConverted = allConverted && failures.empty();
-        failures.clear();
-    };
+    auto flush = [&] { allConverted = block.Flush(output, messages, "line") && allConverted; };
     std::string field;
     std::string_view reason;
     while (!lines.empty()) {

@@ -73,6 +73,10 @@ public:
     // Appends a line for each value added since the last flush: its result,
     // or nothing for a value that did not convert, which failures receives.
     void Flush(std::string& output, std::vector<ConversionFailure>& failures);
+    // The same, with a message for each value that did not convert appended
+    // to messages, naming it as where ("line", "argument") and its number.
+    // Returns whether every value converted.
+    bool Flush(std::string& output, std::string& messages, std::string_view where);
 
 private:
     const Conversion& m_conversion;

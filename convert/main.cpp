@@ -188,18 +188,10 @@ private:
 int ConvertValues(const Options& options, Output& output)
 {
     BlockConverter block(options.conversion);
-    std::vector<ConversionFailure> failures;
     bool allConverted = true;
     std::string converted;
     std::string messages;
-    auto flush = [&] {
-        block.Flush(converted, failures);
-        for (const ConversionFailure& failure : failures) {
-            AppendFailureMessage(messages, "argument", failure.number, failure.text, failure.reason);
-        }
-        allConverted = allConverted && failures.empty();
-        failures.clear();
-    };
+    auto flush = [&] { allConverted = block.Flush(converted, messages, "argument") && allConverted; };
     std::size_t number = 0;
     for (const std::string_view value : options.values) {
         block.Add(value, ++number);

@@ -10,6 +10,24 @@
 
 #include "tests/convert/run_program.h"
 
+namespace {
+
+// In the child: becomes the program, or ends with 127.
+[[noreturn]] void Exec(const std::string& path, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> copies = arguments;
+    std::string program = path;
+    std::vector<char*> argv = {program.data()};
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
 bool HasFullDevice()
 {
     return access("/dev/full", W_OK) == 0;
@@ -43,16 +61,7 @@ Finished RunProgram(const std::string& path, const std::vector<std::string>& arg
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
             close(fd);
         }
-        std::vector<char*> argv;
-        std::string program = path;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = arguments;
-        for (std::string& argument : copies) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        Exec(path, arguments);
     }
     close(in[0]);
     close(out[1]);
@@ -130,15 +139,7 @@ Finished RunProgramOnFile(const std::string& path, const std::vector<std::string
         for (int fd : {in, out[0], out[1], err[0], err[1]}) {
             close(fd);
         }
-        std::vector<std::string> copies = arguments;
-        std::string program = path;
-        std::vector<char*> argv = {program.data()};
-        for (std::string& argument : copies) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        Exec(path, arguments);
     }
     close(out[1]);
     close(err[1]);
