@@ -173,6 +173,7 @@ void DialogWindow::CreateControl(const DialogItemTemplate& item, DialogTemplateF
             auto* edit = new QLineEdit(text, this);
             edit->setFrame((item.style & kStyleBorder) != 0);
             connect(edit, &QLineEdit::textEdited, edit, [edit] { EndPasteAtLineBreak(*edit); });
+            edit->installEventFilter(this);
             widget = edit;
             break;
         }
@@ -300,6 +301,22 @@ void DialogWindow::keyPressEvent(QKeyEvent* event)
         default:
             QWidget::keyPressEvent(event);
     }
+}
+
+bool DialogWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // An edit box would take Alt+Space for a typed space; the system menu
+    // comes first, as the platform's window menu key does.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+            if (event->type() == QEvent::KeyPress) {
+                ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void DialogWindow::closeEvent(QCloseEvent* event)

@@ -49,9 +49,13 @@ click_dialog_units "$window" 138 36 50 17  # 电阻->温度
 click_dialog_units "$window" 109 61 22 14
 expect_clipboard "130.47" "the temperature after pasting 150 and a line feed"
 
-# The system menu without a window manager: Alt+Space anywhere, Shift+F10
-# on a button.
-about_from_keys "Alt+Space" alt+space
+# The system menu without a window manager: Alt+Space anywhere, also in an
+# edit box, which keeps its text; Shift+F10 on a button.
+about_from_keys "Alt+Space on a button" alt+space
+click_dialog_units "$window" 52 37 40 14
+about_from_keys "Alt+Space in the resistance box" alt+space
+click_dialog_units "$window" 110 37 21 14  # 复制 beside the resistance box
+expect_clipboard "150" "the resistance box after Alt+Space"
 click_dialog_units "$window" 52 37 40 14
 xdotool key --delay 50 Tab Tab  # past the temperature box to 电阻->温度
 about_from_keys "Shift+F10 on 电阻->温度" shift+F10
