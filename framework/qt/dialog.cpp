@@ -12,7 +12,6 @@
 #include "framework/paint_context.h"
 #include "framework/qt/dialog_window.h"
 #include "framework/qt/icon_resource.h"
-#include "framework/qt/testing.h"
 #include "framework/resources.h"
 #include "framework/window_messages.h"
 
@@ -61,24 +60,6 @@ std::vector<const Dialog*>& RunningDialogs()
     return running;
 }
 
-// The window a dialog is owned by during its modal run: its parent's, else
-// the application's main window, else the innermost dialog running, as the
-// platform owns a modal box. The converter window itself, the first, is
-// owned by none.
-QWidget* OwnerFor(const Dialog* parent)
-{
-    if (parent != nullptr) {
-        return WindowOf(*parent);
-    }
-    const Application* application = Application::Instance();
-    if (application != nullptr && application->MainWindow() != nullptr) {
-        if (QWidget* main = WindowOf(*application->MainWindow())) {
-            return main;
-        }
-    }
-    return RunningDialogs().empty() ? nullptr : WindowOf(*RunningDialogs().back());
-}
-
 }  // namespace
 
 int Dialog::DoModal()
@@ -87,7 +68,21 @@ int Dialog::DoModal()
     if (dialogTemplate == nullptr) {
         return -1;
     }
-    QWidget* owner = OwnerFor(m_state->parent);
+    // The window the dialog is owned by during its modal run: its parent's,
+    // else the application's main window, else the innermost dialog
+    // running, as the platform owns a modal box. The converter window
+    // itself, the first, is owned by none.
+    auto windowOf = [](const Dialog* dialog) -> QWidget* {
+        return dialog != nullptr ? dialog->m_state->window.get() : nullptr;
+    };
+    const Application* application = Application::Instance();
+    QWidget* owner = windowOf(m_state->parent);
+    if (m_state->parent == nullptr) {
+        owner = application != nullptr ? windowOf(application->MainWindow()) : nullptr;
+        if (owner == nullptr && !RunningDialogs().empty()) {
+            owner = windowOf(RunningDialogs().back());
+        }
+    }
     m_state->window = std::make_unique<DialogWindow>(*this, *dialogTemplate, owner);
     m_state->style = dialogTemplate->style;
     m_state->systemMenu.reset();
