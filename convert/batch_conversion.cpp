@@ -291,25 +291,30 @@ void LineConverter::PrepareTexts()
 const char* LineConverter::AppendReadyLines(const char* position, const char* end, std::size_t& lineNumber,
                                             std::string& output, std::size_t mostBytes) const
 {
-    // Whole slots are copied into room made ahead, a stretch at a time, and
-    // the output is cut to what the texts took at the end.
-    constexpr std::size_t kStretch = 1 << 14;
+    // The texts are written into room made ahead, a stretch at a time, and
+    // the output is cut to what they took at the end.
+    constexpr std::size_t kStretch = std::size_t{1} << 14;
+    static_assert(kStretch >= ReadyTexts::kRoomForUsualLines);
     std::size_t used = output.size();
-    output.resize(used + kStretch);
-    char* out = output.data() + used;
-    char* roomEnd = output.data() + output.size() - ReadyTexts::kSlotSize;
-    const char* slot = nullptr;
-    while (used < mostBytes && (slot = m_texts->Find(position, end)) != nullptr) {
-        if (out > roomEnd) {
-            output.resize(output.size() + kStretch);
-            out = output.data() + used;
-            roomEnd = output.data() + output.size() - ReadyTexts::kSlotSize;
+    while (used < mostBytes) {
+        if (output.size() - used < ReadyTexts::kRoomForUsualLines) {
+            output.resize(used + kStretch);
         }
-        std::memcpy(out, slot, ReadyTexts::kSlotSize);
-        const std::size_t length = ReadyTexts::Length(slot);
-        out += length;
-        used += length;
-        ++lineNumber;
+        char* const start = output.data() + used;
+        char* out = start;
+        std::size_t lines = m_texts->AppendUsualLines(position, end, out);
+        if (lines == 0) {
+            // A line of another form, or one near the end.
+            const char* const slot = m_texts->Find(position, end);
+            if (slot == nullptr) {
+                break;
+            }
+            std::memcpy(out, slot, ReadyTexts::kSlotSize);
+            out += ReadyTexts::Length(slot);
+            lines = 1;
+        }
+        lineNumber += lines;
+        used += static_cast<std::size_t>(out - start);
     }
     output.resize(used);
     return position;

@@ -1,11 +1,17 @@
 #include "convert/ready_texts.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "core/sensor.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -17,6 +23,101 @@ constexpr int kMostWholeDigits = 7;
 constexpr bool IsDigit(char c)
 {
     return static_cast<unsigned>(c - '0') < 10;
+}
+
+// Which of 64 bytes are line feeds, digits, full stops and minus signs:
+// bit i for byte i.
+struct ByteKinds {
+    std::uint64_t lineFeeds = 0;
+    std::uint64_t digits = 0;
+    std::uint64_t fullStops = 0;
+    std::uint64_t minusSigns = 0;
+};
+
+#if defined(__SSE2__)
+
+ByteKinds KindsOf(const char* bytes)
+{
+    ByteKinds kinds;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+        auto bitsWhere = [&](__m128i found) {
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(found))} << (16 * part);
+        };
+        // A digit is a byte whose distance above '0' is at most 9.
+        const __m128i aboveZero = _mm_sub_epi8(sixteen, _mm_set1_epi8('0'));
+        kinds.digits |= bitsWhere(_mm_cmpeq_epi8(_mm_max_epu8(aboveZero, _mm_set1_epi8(9)), _mm_set1_epi8(9)));
+        kinds.lineFeeds |= bitsWhere(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('\n')));
+        kinds.fullStops |= bitsWhere(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('.')));
+        kinds.minusSigns |= bitsWhere(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('-')));
+    }
+    return kinds;
+}
+
+#else
+
+ByteKinds KindsOf(const char* bytes)
+{
+    ByteKinds kinds;
+    for (int i = 0; i < 64; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        kinds.digits |= IsDigit(bytes[i]) ? bit : 0;
+        kinds.lineFeeds |= bytes[i] == '\n' ? bit : 0;
+        kinds.fullStops |= bytes[i] == '.' ? bit : 0;
+        kinds.minusSigns |= bytes[i] == '-' ? bit : 0;
+    }
+    return kinds;
+}
+
+#endif
+
+// The lines of 64 bytes that start at a line start, up to the last line
+// feed among them, when every one of them has the form "[-]d...d.dd" of
+// "%.2f" and at most seven bytes: the bits of their line feeds. Zero when
+// any does not, or no line ends among them.
+std::uint64_t UsualLineEnds(const ByteKinds& kinds)
+{
+    const std::uint64_t lineFeeds = kinds.lineFeeds;
+    if (lineFeeds == 0) {
+        return 0;
+    }
+    // Every byte up to the last line feed.
+    const std::uint64_t lines = ~std::uint64_t{0} >> std::countl_zero(lineFeeds);
+    const std::uint64_t starts = ((lineFeeds << 1) | 1) & lines;
+    const std::uint64_t others = ~lineFeeds & lines;
+    const std::uint64_t twoOthers = others & (others >> 1);
+    const std::uint64_t fourOthers = twoOthers & (twoOthers >> 2);
+    const bool shaped =
+        // Nothing but digits, full stops, minus signs and line feeds,
+        ((kinds.digits | kinds.fullStops | kinds.minusSigns | lineFeeds) & lines) == lines &&
+        // a full stop three bytes before each line feed and nowhere else,
+        (kinds.fullStops & lines) == (lineFeeds >> 3) &&
+        // each line four bytes at least and seven at most,
+        (lineFeeds & (starts | (starts << 1) | (starts << 2) | (starts << 3))) == 0 &&
+        (fourOthers & (fourOthers >> 4)) == 0 &&
+        // a minus sign only first, and a digit before each full stop.
+        (kinds.minusSigns & ~starts & lines) == 0 && ((kinds.fullStops >> 1) & ~kinds.digits & lines) == 0;
+    return shaped ? lineFeeds : 0;
+}
+
+// The hundredths of a line of the form "[-]d...d.dd" and length bytes,
+// whose eight bytes from line on can be read. Its bytes as digits, the sign
+// and the full stop taken as zeros and the last digit moved into the
+// highest byte, are added up in pairs, fours and eights by multiplying:
+// that gives the whole number times 1000 plus the decimals.
+std::int64_t HundredthsOf(const char* line, std::ptrdiff_t length)
+{
+    constexpr std::uint64_t kFullStopOnceMoved = std::uint64_t{0xFF} << 40;
+    std::uint64_t word = 0;
+    std::memcpy(&word, line, sizeof word);
+    const std::uint64_t negative = line[0] == '-' ? 1 : 0;
+    const std::uint64_t values = (word ^ 0x3030303030303030) & ~(0xFF * negative);
+    std::uint64_t digits = (values << (64 - 8 * length)) & ~kFullStopOnceMoved;
+    digits = ((digits * (10 * 256 + 1)) >> 8) & 0x00FF00FF00FF00FF;
+    digits = ((digits * (100 * 65536 + 1)) >> 16) & 0x0000FFFF0000FFFF;
+    digits = (digits * ((std::uint64_t{10000} << 32) + 1)) >> 32;
+    const std::uint64_t value = digits - 900 * (digits / 1000);
+    return static_cast<std::int64_t>((value ^ (0 - negative)) + negative);
 }
 
 }  // namespace
@@ -102,14 +203,71 @@ const char* ReadyTexts::Find(const char*& position, const char* end) const
         }
         hundredths = -hundredths;
     }
+    const char* const slot = SlotOf(hundredths);
+    if (slot != nullptr) {
+        position = p + 1;
+    }
+    return slot;
+}
+
+std::size_t ReadyTexts::AppendUsualLines(const char*& position, const char* end, char*& out) const
+{
+    // 64 bytes at a time from a line start: their line ends and whether
+    // all their lines have the usual form first, then the lines, which do
+    // not wait on each other; the last line may be read eight bytes on. In
+    // locals, as the bytes written could otherwise be any of them.
+    constexpr std::ptrdiff_t kScanned = 64;
+    if constexpr (std::endian::native != std::endian::little) {
+        return 0;
+    }
+    std::array<std::uint8_t, kScanned> lineEnds;
+    const char* scan = position;
+    char* written = out;
+    const char* const room = out + kRoomForUsualLines - kScanned * kSlotSize;
+    const char* const slots = m_slots.data();
+    const std::int64_t lowest = m_lowest;
+    const std::size_t count = m_count;
+    std::size_t lines = 0;
+    while (end - scan >= kScanned + 8 && written <= room) {
+        std::size_t ends = 0;
+        for (std::uint64_t bits = UsualLineEnds(KindsOf(scan)); bits != 0; bits &= bits - 1) {
+            lineEnds[ends++] = static_cast<std::uint8_t>(std::countr_zero(bits));
+        }
+        const char* line = scan;
+        std::size_t i = 0;
+        for (; i < ends; ++i) {
+            const char* const lineEnd = scan + lineEnds[i];
+            const std::int64_t hundredths = HundredthsOf(line, lineEnd - line);
+            const auto index = static_cast<std::uint64_t>(hundredths - lowest);
+            // -0 reads as the double -0.0, which is not 0.0.
+            if (index >= count || (hundredths == 0 && line[0] == '-')) {
+                break;
+            }
+            const char* const slot = slots + index * kSlotSize;
+            if (slot[kSlotSize - 1] == '\0') {
+                break;
+            }
+            std::memcpy(written, slot, kSlotSize);
+            written += Length(slot);
+            line = lineEnd + 1;
+        }
+        lines += i;
+        scan = line;
+        if (i < ends || ends == 0) {
+            break;
+        }
+    }
+    position = scan;
+    out = written;
+    return lines;
+}
+
+const char* ReadyTexts::SlotOf(std::int64_t hundredths) const
+{
     const auto index = static_cast<std::uint64_t>(hundredths - m_lowest);
     if (index >= m_count) {
         return nullptr;
     }
     const char* const slot = &m_slots[index * kSlotSize];
-    if (slot[kSlotSize - 1] == '\0') {
-        return nullptr;
-    }
-    position = p + 1;
-    return slot;
+    return slot[kSlotSize - 1] == '\0' ? nullptr : slot;
 }
