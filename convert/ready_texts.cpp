@@ -101,23 +101,48 @@ std::uint64_t UsualLineEnds(const ByteKinds& kinds)
 }
 
 // The hundredths of a line of the form "[-]d...d.dd" and length bytes,
-// whose eight bytes from line on can be read. Its bytes as digits, the sign
-// and the full stop taken as zeros and the last digit moved into the
-// highest byte, are added up in pairs, fours and eights by multiplying:
-// that gives the whole number times 1000 plus the decimals.
+// whose eight bytes from line on can be read: its bytes as digits, the sign
+// taken as a zero, the last moved into the highest byte and the whole
+// digits moved up over the full stop, are added up in pairs, fours and
+// eights by multiplying. Lines that cannot be negative need no sign.
+template <bool kSigned>
 std::int64_t HundredthsOf(const char* line, std::ptrdiff_t length)
 {
-    constexpr std::uint64_t kFullStopOnceMoved = std::uint64_t{0xFF} << 40;
     std::uint64_t word = 0;
     std::memcpy(&word, line, sizeof word);
-    const std::uint64_t negative = line[0] == '-' ? 1 : 0;
-    const std::uint64_t values = (word ^ 0x3030303030303030) & ~(0xFF * negative);
-    std::uint64_t digits = (values << (64 - 8 * length)) & ~kFullStopOnceMoved;
+    std::uint64_t values = word ^ 0x3030303030303030;
+    std::uint64_t negative = 0;
+    if constexpr (kSigned) {
+        negative = line[0] == '-' ? 1 : 0;
+        values &= ~(0xFF * negative);
+    }
+    std::uint64_t digits = values << (64 - 8 * length);
+    digits = (digits & 0xFFFF000000000000) | ((digits << 8) & 0x0000FFFFFFFFFF00);
     digits = ((digits * (10 * 256 + 1)) >> 8) & 0x00FF00FF00FF00FF;
     digits = ((digits * (100 * 65536 + 1)) >> 16) & 0x0000FFFF0000FFFF;
-    digits = (digits * ((std::uint64_t{10000} << 32) + 1)) >> 32;
-    const std::uint64_t value = digits - 900 * (digits / 1000);
-    return static_cast<std::int64_t>((value ^ (0 - negative)) + negative);
+    const std::uint64_t value = (digits * ((std::uint64_t{10000} << 32) + 1)) >> 32;
+    if constexpr (kSigned) {
+        return static_cast<std::int64_t>((value ^ (0 - negative)) + negative);
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+// The slot indices of the lines of the usual form from line on that end at
+// lineEnds: their hundredths less the lowest, and for -0 one that no slot
+// has, as -0 reads as the double -0.0, not 0.0.
+template <bool kSigned>
+void SlotIndices(const char* line, const char* const* lineEnds, std::size_t count, std::int64_t lowest,
+                 std::uint64_t* indices)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int64_t hundredths = HundredthsOf<kSigned>(line, lineEnds[i] - line);
+        std::uint64_t minusZero = 0;
+        if constexpr (kSigned) {
+            minusZero = hundredths == 0 && line[0] == '-' ? 1 : 0;
+        }
+        indices[i] = static_cast<std::uint64_t>(hundredths - lowest) | (minusZero << 63);
+        line = lineEnds[i] + 1;
+    }
 }
 
 }  // namespace
@@ -212,15 +237,16 @@ const char* ReadyTexts::Find(const char*& position, const char* end) const
 
 std::size_t ReadyTexts::AppendUsualLines(const char*& position, const char* end, char*& out) const
 {
-    // 64 bytes at a time from a line start: their line ends and whether
-    // all their lines have the usual form first, then the lines, which do
-    // not wait on each other; the last line may be read eight bytes on. In
-    // locals, as the bytes written could otherwise be any of them.
+    // 64 bytes at a time from a line start: their line ends, when all their
+    // lines have the usual form, first, then the lines, which do not wait
+    // on each other; the last line may be read eight bytes on. In locals,
+    // as the bytes written could otherwise be any of them.
     constexpr std::ptrdiff_t kScanned = 64;
     if constexpr (std::endian::native != std::endian::little) {
         return 0;
     }
-    std::array<std::uint8_t, kScanned> lineEnds;
+    std::array<const char*, kScanned> lineEnds;
+    std::array<std::uint64_t, kScanned> indices;
     const char* scan = position;
     char* written = out;
     const char* const room = out + kRoomForUsualLines - kScanned * kSlotSize;
@@ -229,30 +255,32 @@ std::size_t ReadyTexts::AppendUsualLines(const char*& position, const char* end,
     const std::size_t count = m_count;
     std::size_t lines = 0;
     while (end - scan >= kScanned + 8 && written <= room) {
+        const ByteKinds kinds = KindsOf(scan);
         std::size_t ends = 0;
-        for (std::uint64_t bits = UsualLineEnds(KindsOf(scan)); bits != 0; bits &= bits - 1) {
-            lineEnds[ends++] = static_cast<std::uint8_t>(std::countr_zero(bits));
+        for (std::uint64_t bits = UsualLineEnds(kinds); bits != 0; bits &= bits - 1) {
+            lineEnds[ends++] = scan + std::countr_zero(bits);
         }
-        const char* line = scan;
+        // The slots of the lines first, then their texts up to the first
+        // line that has none ready.
+        if (kinds.minusSigns == 0) {
+            SlotIndices<false>(scan, lineEnds.data(), ends, lowest, indices.data());
+        } else {
+            SlotIndices<true>(scan, lineEnds.data(), ends, lowest, indices.data());
+        }
         std::size_t i = 0;
         for (; i < ends; ++i) {
-            const char* const lineEnd = scan + lineEnds[i];
-            const std::int64_t hundredths = HundredthsOf(line, lineEnd - line);
-            const auto index = static_cast<std::uint64_t>(hundredths - lowest);
-            // -0 reads as the double -0.0, which is not 0.0.
-            if (index >= count || (hundredths == 0 && line[0] == '-')) {
+            if (indices[i] >= count) {
                 break;
             }
-            const char* const slot = slots + index * kSlotSize;
+            const char* const slot = slots + indices[i] * kSlotSize;
             if (slot[kSlotSize - 1] == '\0') {
                 break;
             }
             std::memcpy(written, slot, kSlotSize);
             written += Length(slot);
-            line = lineEnd + 1;
         }
         lines += i;
-        scan = line;
+        scan = i == 0 ? scan : lineEnds[i - 1] + 1;
         if (i < ends || ends == 0) {
             break;
         }
