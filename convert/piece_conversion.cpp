@@ -152,8 +152,10 @@ public:
             piece = Enter(std::move(first), full);
         }
         Work(piece);
+        // Once nothing is in flight and no read is under way, no thread
+        // reads again, nor starts another.
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_inFlight.empty(); });
+        m_changed.wait(lock, [this] { return m_inFlight.empty() && m_reading == 0; });
         lock.unlock();
         for (std::thread& thread : m_threads) {
             thread.join();
