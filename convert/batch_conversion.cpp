@@ -289,7 +289,7 @@ void LineConverter::PrepareTexts()
 }
 
 const char* LineConverter::AppendReadyLines(const char* position, const char* end, std::size_t& lineNumber,
-                                            std::string& output, std::size_t mostBytes) const
+                                            std::string& output, std::size_t mostBytes, const char*& manyAfter) const
 {
     // The texts are written into room made ahead, a stretch at a time, and
     // the output is cut to what they took at the end.
@@ -302,7 +302,13 @@ const char* LineConverter::AppendReadyLines(const char* position, const char* en
         }
         char* const start = output.data() + used;
         char* out = start;
-        std::size_t lines = m_texts->AppendUsualLines(position, end, out);
+        std::size_t lines = 0;
+        if (position >= manyAfter) {
+            lines = m_texts->AppendUsualLines(position, end, out);
+            // Where many lines of the usual form do not follow, the lines of
+            // the next bytes that it would look at go one by one.
+            manyAfter = lines == 0 ? position + ReadyTexts::kUsualLinesAtOnce : position;
+        }
         if (lines == 0) {
             // A line of another form, or one near the end.
             const char* const slot = m_texts->Find(position, end);
@@ -334,6 +340,7 @@ PartConverted LineConverter::Convert(std::string_view lines, std::size_t firstLi
     std::string_view reason;
     const char* position = lines.data();
     const char* const end = position + lines.size();
+    const char* manyAfter = position;
     while (position != end && !full()) {
         if (ready) {
             // Lines in a block wait for it: a ready text must not pass them.
@@ -342,7 +349,7 @@ PartConverted LineConverter::Convert(std::string_view lines, std::size_t firstLi
             }
             if (block.Empty()) {
                 position = AppendReadyLines(position, end, lineNumber, output,
-                                            mostBytes - std::min(mostBytes, messages.size()));
+                                            mostBytes - std::min(mostBytes, messages.size()), manyAfter);
                 if (position == end || full()) {
                     break;
                 }

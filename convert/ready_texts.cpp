@@ -241,7 +241,7 @@ std::size_t ReadyTexts::AppendUsualLines(const char*& position, const char* end,
     // lines have the usual form, first, then the lines, which do not wait
     // on each other; the last line may be read eight bytes on. In locals,
     // as the bytes written could otherwise be any of them.
-    constexpr std::ptrdiff_t kScanned = 64;
+    constexpr auto kScanned = static_cast<std::ptrdiff_t>(kUsualLinesAtOnce);
     if constexpr (std::endian::native != std::endian::little) {
         return 0;
     }

@@ -35,6 +35,8 @@ public:
     // past the texts. Returns the number of lines. The other lines, and
     // those near the end, are left to Find.
     static constexpr std::size_t kRoomForUsualLines = 4096;
+    // The bytes that AppendUsualLines looks at for many lines at once.
+    static constexpr std::size_t kUsualLinesAtOnce = 64;
     std::size_t AppendUsualLines(const char*& position, const char* end, char*& out) const;
 
     static std::size_t Length(const char* slot)
