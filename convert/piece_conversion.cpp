@@ -155,7 +155,7 @@ public:
         // Once nothing is in flight and no read is under way, no thread
         // reads again, nor starts another.
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_inFlight.empty() && m_reading == 0; });
+        m_changed.wait(lock, [this] { return m_inFlight.empty() && !m_reading; });
         lock.unlock();
         for (std::thread& thread : m_threads) {
             thread.join();
@@ -179,40 +179,40 @@ private:
     }
 
     // The next piece of the input, with the number of its first line and
-    // its place among the pieces in flight; null at the end.
+    // its place among the pieces in flight; null at the end. One read at a
+    // time, so that the pieces come in order, and a piece is taken for it
+    // only once there is room in flight.
     Piece* ReadNext()
     {
-        std::unique_ptr<Piece> piece;
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_ended || m_writeFailed || m_inFlight.size() < m_mostInFlight; });
-            if (m_ended || m_writeFailed) {
-                return nullptr;
-            }
-            ++m_reading;
-            if (m_spare.empty()) {
-                piece = std::make_unique<Piece>();
-            } else {
-                piece = std::move(m_spare.back());
-                m_spare.pop_back();
-            }
-        }
-        // One read at a time, so that the pieces come in order.
-        std::lock_guard reading(m_readMutex);
-        bool read = false;
         {
             std::lock_guard lock(m_mutex);
-            read = !m_ended && !m_writeFailed;
+            ++m_waiting;
         }
-        read = read && m_reader.Next(piece->input);
+        std::lock_guard reading(m_readMutex);
+        std::unique_lock lock(m_mutex);
+        --m_waiting;
+        m_changed.wait(lock, [this] { return m_ended || m_writeFailed || m_inFlight.size() < m_mostInFlight; });
+        if (m_ended || m_writeFailed) {
+            return nullptr;
+        }
+        std::unique_ptr<Piece> piece;
+        if (m_spare.empty()) {
+            piece = std::make_unique<Piece>();
+        } else {
+            piece = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        m_reading = true;
+        lock.unlock();
+        const bool read = m_reader.Next(piece->input);
         if (read) {
             piece->firstLine = m_nextLine;
             // One thread has converted and handed on the pieces before:
             // it knows the line after them. Threads count the lines first.
             m_nextLine = m_most == 1 ? piece->firstLine : m_nextLine + CountLines(piece->input.View());
         }
-        std::lock_guard lock(m_mutex);
-        --m_reading;
+        lock.lock();
+        m_reading = false;
         if (!read) {
             m_ended = true;
             m_spare.push_back(std::move(piece));
@@ -232,7 +232,7 @@ private:
         Piece* entered = piece.get();
         entered->done = false;
         m_inFlight.push_back(std::move(piece));
-        if (full && m_reading == 0 && m_threads.size() + 1 < m_most) {
+        if (full && m_waiting == 0 && m_threads.size() + 1 < m_most) {
             m_threads.emplace_back([this] { Work(ReadNext()); });
         }
         return entered;
@@ -277,7 +277,9 @@ private:
     std::deque<std::unique_ptr<Piece>> m_inFlight;
     std::vector<std::unique_ptr<Piece>> m_spare;
     std::vector<std::thread> m_threads;
-    std::size_t m_reading = 0;
+    // Threads waiting to read, and whether one reads.
+    std::size_t m_waiting = 0;
+    bool m_reading = false;
     bool m_handing = false;
     bool m_writeFailed = false;
     bool m_ended = false;
