@@ -29,7 +29,9 @@ const std::vector<double>& Readings()
     return values;
 }
 
-void PlainCopyLoop(benchmark::State& state)
+// A loop that reads every value and writes what value gives of it.
+template <class Value>
+void ReadWriteLoop(benchmark::State& state, Value value)
 {
     const std::vector<double>& input = Readings();
     std::vector<double> output(input.size());
@@ -37,12 +39,25 @@ void PlainCopyLoop(benchmark::State& state)
         const double* from = input.data();
         double* to = output.data();
         for (std::size_t i = 0; i < input.size(); ++i) {
-            to[i] = from[i];
+            to[i] = value(from[i]);
         }
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
+
+// The floor: each value added to zero, which changes no value but -0, so
+// that the compiler keeps the loop's loads and stores (in the cache, like
+// any result) instead of calling memcpy, which may stream its stores past
+// the cache as no conversion can.
+struct PlusZero {
+    double operator()(double reading) const { return reading + 0.0; }
+};
+
+// For comparison: the plain copy, which the compiler may turn into memcpy.
+struct Same {
+    double operator()(double reading) const { return reading; }
+};
 
 void Temperatures(benchmark::State& state, int32_t standard)
 {
@@ -57,7 +72,8 @@ void Temperatures(benchmark::State& state, int32_t standard)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
-BENCHMARK(PlainCopyLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadWriteLoop, PlainLoop, PlusZero())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadWriteLoop, CopyLoop, Same())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Temperatures, Table1983, QUELT_TABLE_1983)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Temperatures, Iec60751Of2008, QUELT_IEC60751_2008)->Unit(benchmark::kMillisecond);
 

@@ -446,27 +446,38 @@ void LineConverter::PrepareTexts()
 }
 
 const char* LineConverter::AppendReadyLines(const char* position, const char* end, std::size_t& lineNumber,
-                                            std::string& output, std::size_t mostBytes) const
+                                            std::string& output, std::size_t mostBytes, const char*& manyAfter) const
 {
-    // Whole slots are copied into room made ahead, a stretch at a time, and
-    // the output is cut to what the texts took at the end.
-    constexpr std::size_t kStretch = 1 << 14;
+    // The texts are written into room made ahead, a stretch at a time, and
+    // the output is cut to what they took at the end.
+    constexpr std::size_t kStretch = std::size_t{1} << 14;
+    static_assert(kStretch >= ReadyTexts::kRoomForUsualLines);
     std::size_t used = output.size();
-    output.resize(used + kStretch);
-    char* out = output.data() + used;
-    char* roomEnd = output.data() + output.size() - ReadyTexts::kSlotSize;
-    const char* slot = nullptr;
-    while (used < mostBytes && (slot = m_texts->Find(position, end)) != nullptr) {
-        if (out > roomEnd) {
-            output.resize(output.size() + kStretch);
-            out = output.data() + used;
-            roomEnd = output.data() + output.size() - ReadyTexts::kSlotSize;
+    while (used < mostBytes) {
+        if (output.size() - used < ReadyTexts::kRoomForUsualLines) {
+            output.resize(used + kStretch);
         }
-        std::memcpy(out, slot, ReadyTexts::kSlotSize);
-        const std::size_t length = ReadyTexts::Length(slot);
-        out += length;
-        used += length;
-        ++lineNumber;
+        char* const start = output.data() + used;
+        char* out = start;
+        std::size_t lines = 0;
+        if (position >= manyAfter) {
+            lines = m_texts->AppendUsualLines(position, end, out);
+            // Where many lines of the usual form do not follow, the lines of
+            // the next bytes that it would look at go one by one.
+            manyAfter = lines == 0 ? position + ReadyTexts::kUsualLinesAtOnce : position;
+        }
+        if (lines == 0) {
+            // A line of another form, or one near the end.
+            const char* const slot = m_texts->Find(position, end);
+            if (slot == nullptr) {
+                break;
+            }
+            std::memcpy(out, slot, ReadyTexts::kSlotSize);
+            out += ReadyTexts::Length(slot);
+            lines = 1;
+        }
+        lineNumber += lines;
+        used += static_cast<std::size_t>(out - start);
     }
     output.resize(used);
     return position;
@@ -486,6 +497,7 @@ PartConverted LineConverter::Convert(std::string_view lines, std::size_t firstLi
     std::string_view reason;
     const char* position = lines.data();
     const char* const end = position + lines.size();
+    const char* manyAfter = position;
     while (position != end && !full()) {
         if (ready) {
             // Lines in a block wait for it: a ready text must not pass them.
@@ -494,7 +506,7 @@ PartConverted LineConverter::Convert(std::string_view lines, std::size_t firstLi
             }
             if (block.Empty()) {
                 position = AppendReadyLines(position, end, lineNumber, output,
-                                            mostBytes - std::min(mostBytes, messages.size()));
+                                            mostBytes - std::min(mostBytes, messages.size()), manyAfter);
                 if (position == end || full()) {
                     break;
                 }

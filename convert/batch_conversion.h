@@ -168,9 +168,10 @@ public:
 private:
     // Appends the texts of the lines from position on while they are
     // ready, up to the line with which output reaches mostBytes; returns
-    // where it stopped.
+    // where it stopped. Many lines are taken at once from manyAfter on,
+    // which moves on past lines that cannot be.
     const char* AppendReadyLines(const char* position, const char* end, std::size_t& lineNumber, std::string& output,
-                                 std::size_t mostBytes) const;
+                                 std::size_t mostBytes, const char*& manyAfter) const;
 
     LineOptions m_options;
     std::unique_ptr<const ReadyTexts> m_texts;

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,10 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-volatile sig_atomic_t g_stopSignal = 0;
+// Set by the handler, read by whichever thread reads standard input: an
+// atomic without a lock serves both.
+std::atomic<int> g_stopSignal = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 // Written by the handler, polled with standard input: a signal that comes
 // just before a read still wakes it, whichever thread takes the signal.
 int g_wakeUp[2] = {-1, -1};
@@ -21,9 +25,8 @@ int g_wakeUp[2] = {-1, -1};
 void OnStopSignal(int signal)
 {
     const int savedErrno = errno;
-    if (g_stopSignal == 0) {
-        g_stopSignal = signal;
-    }
+    int none = 0;
+    g_stopSignal.compare_exchange_strong(none, signal);
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     for (const int stop : kStopSignals) {

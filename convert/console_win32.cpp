@@ -14,7 +14,8 @@
 namespace {
 
 volatile LONG g_stopSignal = 0;
-HANDLE g_mainThread = nullptr;
+// The thread that reads standard input, whichever it is at the moment.
+volatile LONG g_readingThread = 0;
 
 // The reasons in the words the C library gives them elsewhere, for the
 // failures that the standard streams meet.
@@ -62,8 +63,12 @@ BOOL WINAPI OnControl(DWORD event)
         return FALSE;
     }
     // A read that waits on a pipe or the console gives up.
-    if (g_mainThread != nullptr) {
-        CancelSynchronousIo(g_mainThread);
+    const auto reading = static_cast<DWORD>(InterlockedCompareExchange(&g_readingThread, 0, 0));
+    if (reading != 0) {
+        if (const HANDLE thread = OpenThread(THREAD_TERMINATE, FALSE, reading)) {
+            CancelSynchronousIo(thread);
+            CloseHandle(thread);
+        }
     }
     return TRUE;
 }
@@ -120,6 +125,7 @@ void WriteMessage(std::string_view text)
 
 std::size_t ReadInput(char* buffer, std::size_t size, ReadingCut& cut)
 {
+    InterlockedExchange(&g_readingThread, static_cast<LONG>(GetCurrentThreadId()));
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     for (;;) {
         if (g_stopSignal != 0) {
@@ -163,8 +169,6 @@ bool WriteOutput(std::string_view text, std::string& failure)
 
 void StopOnSignals()
 {
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_mainThread, 0, FALSE,
-                    DUPLICATE_SAME_ACCESS);
     SetConsoleCtrlHandler(OnControl, TRUE);
 }
 

@@ -28,6 +28,17 @@ public:
     // then moves past the line end. Nothing otherwise.
     const char* Find(const char*& position, const char* end) const;
 
+    // Converts the lines from position on while they have the form of
+    // "%.2f" ("[-]d...d.dd" and a line feed, in eight bytes) and a ready
+    // text, many at a time: writes their texts at out, which has room for
+    // kRoomForUsualLines bytes, and moves position past the lines and out
+    // past the texts. Returns the number of lines. The other lines, and
+    // those near the end, are left to Find.
+    static constexpr std::size_t kRoomForUsualLines = 4096;
+    // The bytes that AppendUsualLines looks at for many lines at once.
+    static constexpr std::size_t kUsualLinesAtOnce = 64;
+    std::size_t AppendUsualLines(const char*& position, const char* end, char*& out) const;
+
     static std::size_t Length(const char* slot)
     {
         const char last = slot[kSlotSize - 1];
@@ -35,6 +46,9 @@ public:
     }
 
 private:
+    // The ready slot of a reading, or null.
+    const char* SlotOf(std::int64_t hundredths) const;
+
     std::int64_t m_lowest = 0;  // in hundredths
     std::size_t m_count = 0;
     std::vector<char> m_slots;

@@ -9,70 +9,14 @@
 
 #include "core/number_text.h"
 #include "core/resistance_table.h"
-
-namespace {
-
-// Buckets a quarter of an ohm wide, narrower than the smallest step of the
-// table (0.29 ohm), so that the interval of a resistance is the one its
-// bucket starts in or the next.
-constexpr double kBucketsPerOhm = 4.0;
-
-constexpr std::size_t kBucketCount =
-    static_cast<std::size_t>((g_resistanceTable[kResistanceTableSize - 1] - g_resistanceTable[0]) * kBucketsPerOhm) + 1;
-
-// For each bucket, the interval its lower end lies in.
-constexpr std::array<std::uint16_t, kBucketCount> BuildBucketIndex()
-{
-    std::array<std::uint16_t, kBucketCount> firstInterval{};
-    std::size_t interval = 0;
-    for (std::size_t bucket = 0; bucket < kBucketCount; ++bucket) {
-        const double start = g_resistanceTable[0] + static_cast<double>(bucket) / kBucketsPerOhm;
-        while (interval + 1 < kResistanceTableSize - 1 && g_resistanceTable[interval + 1] <= start) {
-            ++interval;
-        }
-        firstInterval[bucket] = static_cast<std::uint16_t>(interval);
-    }
-    return firstInterval;
-}
-
-constexpr std::array<std::uint16_t, kBucketCount> kFirstIntervalOfBucket = BuildBucketIndex();
-
-// The interval i with t[i] <= ohms < t[i + 1], for ohms inside the table.
-int FindInterval(double ohms)
-{
-    const double offset = (ohms - g_resistanceTable[0]) * kBucketsPerOhm;
-    const auto bucket = std::min(static_cast<std::size_t>(offset), kBucketCount - 1);
-    int interval = kFirstIntervalOfBucket[bucket];
-    // The bucket holds at most one entry, so the interval is the bucket's
-    // first or the next; the loops only make the result exact should the
-    // rounding of the offset above pick a neighbouring bucket.
-    interval += g_resistanceTable[interval + 1] <= ohms ? 1 : 0;
-    while (g_resistanceTable[interval] > ohms) {
-        --interval;
-    }
-    while (g_resistanceTable[interval + 1] <= ohms) {
-        ++interval;
-    }
-    return interval;
-}
-
-}  // namespace
+#include "core/table_search.h"
 
 bool ResistanceToTemperature(double ohms, double& celsius)
 {
-    // The entries strictly increase, so at most one interval holds ohms.
-    // The negated tests also turn a NaN away, as no comparison with it
-    // holds.
-    if (!(g_resistanceTable[0] <= ohms) || !(ohms < g_resistanceTable[kResistanceTableSize - 1])) {
+    if (!InsideTable(ohms)) {
         return false;
     }
-    const int index = FindInterval(ohms);
-    const double lower = g_resistanceTable[index];
-    const double upper = g_resistanceTable[index + 1];
-    const auto wholeDegrees = static_cast<double>(index - kResistanceTableOffset);
-    const double offset = ohms - lower;
-    const double step = upper - lower;
-    celsius = wholeDegrees + offset / step;
+    celsius = InterpolatedTemperature(FindInterval(ohms), ohms);
     return true;
 }
 

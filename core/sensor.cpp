@@ -5,72 +5,27 @@
 #include <limits>
 
 #include "core/conversion.h"
+#include "core/curve_inverse.h"
 #include "core/resistance_table.h"
+#include "core/table_search.h"
 
 namespace {
 
-constexpr double kLowestCelsius = -200.0;
-constexpr double kHighestCelsius = 850.0;
 // Half a unit of the sixth decimal of a Pt100 reading, in Ω per 100 Ω of R0.
 constexpr double kEndTolerancePer100Ohms = 5e-7;
 constexpr double kEndRoundingUnits = 4.0;
-constexpr int kNewtonSteps = 50;
-constexpr double kConvergedStep = 1e-7;
-
-double TableScale(const Sensor& sensor)
-{
-    // Exact for R0 = 100, so the default sensor's results are the window's
-    // bit for bit; 500 and 1000 give exact scales too.
-    return sensor.nominalOhms / 100.0;
-}
-
-double CurveRatio(const CurveCoefficients& k, double t)
-{
-    if (t < 0.0) {
-        return 1.0 + k.a * t + k.b * t * t + k.c * (t - 100.0) * t * t * t;
-    }
-    return 1.0 + k.a * t + k.b * t * t;
-}
-
-double CurveRatioSlope(const CurveCoefficients& k, double t)
-{
-    if (t < 0.0) {
-        return k.a + 2.0 * k.b * t + k.c * (4.0 * t - 300.0) * t * t;
-    }
-    return k.a + 2.0 * k.b * t;
-}
 
 // The temperature on the curve at ratio = R/R0, taken beyond the curve's
-// range where ratio lies beyond it; NaN where the curve has none. From R0
-// up, the root of 1 + A t + B t² = ratio, in the form that does not cancel:
-// t = 2 (ratio - 1) / (A + sqrt(A² + 4 B (ratio - 1))). Below R0 the
-// quartic term counts: Newton's method on the whole curve, from that root.
-// It converges quadratically, so once a step is below 1e-7 °C the error
-// left is below the double's resolution.
+// range where ratio lies beyond it; NaN where the curve has none: the
+// quadratic root, and from it Newton's method below R0.
 double CurveInverse(const CurveCoefficients& k, double ratio)
 {
-    const double excess = ratio - 1.0;
-    const double discriminant = k.a * k.a + 4.0 * k.b * excess;
-    const double denominator = k.a + std::sqrt(discriminant);
-    if (!(discriminant >= 0.0) || denominator == 0.0) {
+    bool found = false;
+    const double root = CurveQuadraticRoot(k, ratio, found);
+    if (!found) {
         return std::numeric_limits<double>::quiet_NaN();
     }
-    double t = 2.0 * excess / denominator;
-    if (ratio >= 1.0) {
-        return t;
-    }
-    for (int step = 0; step < kNewtonSteps; ++step) {
-        const double slope = CurveRatioSlope(k, t);
-        if (slope == 0.0) {
-            break;
-        }
-        const double change = (CurveRatio(k, t) - ratio) / slope;
-        t -= change;
-        if (std::fabs(change) < kConvergedStep) {
-            break;
-        }
-    }
-    return t;
+    return CurveNewton(k, ratio, root, ratio < 1.0);
 }
 
 std::optional<double> CurveTemperature(const Sensor& sensor, double ohms)
@@ -78,7 +33,7 @@ std::optional<double> CurveTemperature(const Sensor& sensor, double ohms)
     const CurveCoefficients& k = sensor.coefficients;
     const double r0 = sensor.nominalOhms;
     const double t = CurveInverse(k, ohms / r0);
-    if (t >= kLowestCelsius && t <= kHighestCelsius) {
+    if (InsideCurveRange(t)) {
         return t;
     }
     if (std::isnan(t)) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +44,26 @@ std::size_t Count(const std::string& text, const std::string& part)
     }
     return count;
 }
+
+// A file of its own in the temporary folder, removed at the end: two runs
+// of the tests at once, as two builds make them, must not share one.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& name)
+    {
+        std::random_device random;
+        const auto unique = (std::uint64_t{random()} << 32) ^ random();
+        m_path = testing::TempDir() + "quelt-" + std::to_string(unique) + "-" + name;
+    }
+    ~TemporaryFile() { std::remove(m_path.c_str()); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
 
 std::string Repeated(const std::string& line, std::size_t times)
 {
@@ -497,9 +519,9 @@ TEST(QueltConvert, MemoryDoesNotGrowWithLongLinesInABlock)
 {
     // 256 lines of a megabyte that do not convert, then one that does, from
     // a file, so that only the converter's own memory is measured.
-    const std::string inputFile = testing::TempDir() + "quelt_long_lines.txt";
+    const TemporaryFile inputFile("long_lines.txt");
     {
-        std::ofstream file(inputFile, std::ios::binary);
+        std::ofstream file(inputFile.Path(), std::ios::binary);
         const std::string line = std::string(1 << 20, 'x') + "\n";
         for (int i = 0; i < 256; ++i) {
             file << line;
@@ -508,27 +530,26 @@ TEST(QueltConvert, MemoryDoesNotGrowWithLongLinesInABlock)
     }
     for (const char* threads : {"1", "4"}) {
         const Finished finished =
-            RunProgramOnFile(QUELT_CONVERT_PATH, {"--threads", threads, "to-temperature"}, inputFile);
+            RunProgramOnFile(QUELT_CONVERT_PATH, {"--threads", threads, "to-temperature"}, inputFile.Path());
         EXPECT_EQ(finished.out, std::string(256, '\n') + "130.47\n");
         EXPECT_EQ(finished.status, 1);
         if (finished.peakKilobytes > 0 && !kSanitizer) {
             EXPECT_LT(finished.peakKilobytes, 100 * 1024) << threads << " threads: a few pieces, not 256 lines";
         }
     }
-    std::remove(inputFile.c_str());
 }
 
 TEST(QueltConvert, MemoryIsBoundedWhateverTheMessages)
 {
     // Each empty line has a message several times its size.
-    const std::string inputFile = testing::TempDir() + "quelt_empty_lines.txt";
+    const TemporaryFile inputFile("empty_lines.txt");
     {
-        std::ofstream file(inputFile, std::ios::binary);
+        std::ofstream file(inputFile.Path(), std::ios::binary);
         file << std::string(1 << 20, '\n');
     }
     for (const char* threads : {"1", "4", "256"}) {
         const Finished finished =
-            RunProgramOnFile(QUELT_CONVERT_PATH, {"--threads", threads, "to-temperature"}, inputFile);
+            RunProgramOnFile(QUELT_CONVERT_PATH, {"--threads", threads, "to-temperature"}, inputFile.Path());
         EXPECT_TRUE(finished.out == std::string(1 << 20, '\n'));
         EXPECT_EQ(Count(finished.err, "': not a number\n"), std::size_t{1} << 20);
         EXPECT_EQ(finished.status, 1);
@@ -536,7 +557,6 @@ TEST(QueltConvert, MemoryIsBoundedWhateverTheMessages)
             EXPECT_LT(finished.peakKilobytes, 16 * 1024) << threads << " threads";
         }
     }
-    std::remove(inputFile.c_str());
 }
 
 TEST(QueltConvert, MessagesShowTheTextEscapedAndCutAtACharacter)
