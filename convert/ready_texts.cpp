@@ -11,6 +11,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace {
@@ -50,6 +52,22 @@ ByteKinds KindsOf(const char* bytes)
         kinds.lineFeeds |= bitsWhere(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('\n')));
         kinds.fullStops |= bitsWhere(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('.')));
         kinds.minusSigns |= bitsWhere(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('-')));
+    }
+    return kinds;
+}
+
+#elif defined(__wasm_simd128__)
+
+ByteKinds KindsOf(const char* bytes)
+{
+    ByteKinds kinds;
+    for (int part = 0; part < 4; ++part) {
+        const v128_t sixteen = wasm_v128_load(bytes + 16 * part);
+        auto bitsWhere = [&](v128_t found) { return std::uint64_t{wasm_i8x16_bitmask(found)} << (16 * part); };
+        kinds.digits |= bitsWhere(wasm_u8x16_le(wasm_i8x16_sub(sixteen, wasm_i8x16_splat('0')), wasm_i8x16_splat(9)));
+        kinds.lineFeeds |= bitsWhere(wasm_i8x16_eq(sixteen, wasm_i8x16_splat('\n')));
+        kinds.fullStops |= bitsWhere(wasm_i8x16_eq(sixteen, wasm_i8x16_splat('.')));
+        kinds.minusSigns |= bitsWhere(wasm_i8x16_eq(sixteen, wasm_i8x16_splat('-')));
     }
     return kinds;
 }

@@ -101,15 +101,20 @@ function queltBatchWorker() {
       lineNumber += converted.lines;
     }
 
+    const read = (at) => input.slice(at, at + kPieceSize).arrayBuffer();
     let offset = 0;
     let rest = new Uint8Array(0);
-    while (offset < input.size) {
-      const piece = new Uint8Array(await input.slice(offset, offset + kPieceSize).arrayBuffer());
+    let reading = input.size > 0 ? read(0) : null;
+    while (reading !== null) {
+      const piece = new Uint8Array(await reading);
       offset += piece.length;
+      // The next piece is read while this one converts; a file that ends
+      // early ends the input there.
+      reading = offset < input.size && piece.length > 0 ? read(offset) : null;
       const bytes = joined(rest, piece);
       // Where bytes begin in the input.
       const position = offset - bytes.length;
-      const end = offset >= input.size ? bytes.length : bytes.lastIndexOf(kNewline) + 1;
+      const end = reading === null ? bytes.length : bytes.lastIndexOf(kNewline) + 1;
       rest = bytes.slice(end);
       for (let start = 0; start < end; ) {
         let stop = Math.min(start + kPartSize, end);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,13 @@ enum class OptionFault : int {
 std::string g_text;
 std::string g_output;
 std::string g_messages;
-LineOptions g_lineOptions{Conversion{}, false, ColumnOptions{1, ','}, false};
+// The conversion of lines with the options set last. Its ready texts are
+// prepared once, on the first part long enough to pay for them, as
+// quelt-convert prepares them for an input of full pieces.
+std::unique_ptr<LineConverter> g_lineConverter =
+    std::make_unique<LineConverter>(LineOptions{Conversion{}, false, ColumnOptions{1, ','}, false});
+bool g_textsPrepared = false;
+constexpr std::size_t kLinesWorthTexts = std::size_t{1} << 19;  // bytes
 
 std::string_view View(const char* text, std::size_t length)
 {
@@ -166,9 +173,10 @@ QUELT_EXPORT int quelt_set_options(int direction, int standard, double nominalOh
         // quelt-convert puts the tolerance in a field of its own.
         conversion.toleranceSeparator = delimiterByte;
     }
-    g_lineOptions =
+    g_lineConverter = std::make_unique<LineConverter>(
         LineOptions{conversion, columns, ColumnOptions{columns ? static_cast<std::size_t>(column) : 1, delimiterByte},
-                    columns && header == 1};
+                    columns && header == 1});
+    g_textsPrepared = false;
     return static_cast<int>(OptionFault::None);
 }
 
@@ -181,7 +189,11 @@ QUELT_EXPORT std::size_t quelt_convert_lines(const char* lines, std::size_t leng
 {
     g_output.clear();
     g_messages.clear();
-    return ConvertLines(g_lineOptions, View(lines, length), firstLine, g_output, g_messages).lines;
+    if (!g_textsPrepared && length >= kLinesWorthTexts) {
+        g_lineConverter->PrepareTexts();
+        g_textsPrepared = true;
+    }
+    return g_lineConverter->Convert(View(lines, length), firstLine, g_output, g_messages).lines;
 }
 
 QUELT_EXPORT const char* quelt_output()

@@ -318,6 +318,15 @@ class PageTest(unittest.TestCase):
                     self.screenshot("page.png")
                     self.screenshot("batch.png", clip_id="batch")
 
+    def test_batch_file_of_several_pieces(self):
+        # The worker reads 8 MiB at a time: about 20 MiB of lines, cut at
+        # the pieces wherever their bytes fall, the last without a line end.
+        block = readings.line_input(4, 100000, 10.0, 400.0) + b"\n"
+        data = block * (20 * 2**20 // len(block))
+        data = data[:-1]
+        expected = run_convert(["to-temperature"], data)
+        self.assertEqual(self.convert_batch(data=data), expected.stdout)
+
     def test_batch_pasted_text_and_empty_input(self):
         text = "100\n150\n18.48\nabc\n１５０\r\n390.25"
         expected = run_convert(["to-temperature"], text.encode("utf-8"))
