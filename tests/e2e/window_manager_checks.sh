@@ -16,7 +16,7 @@ motif=$(xprop -id "$window" _MOTIF_WM_HINTS)
 # Functions: move and close, and resize, which the fixed size undoes; no
 # minimise (8) or maximise (16). Decorations: border, title and menu only.
 [[ $motif == *"= 0x3, 0x26, 0x1e, 0x0, 0x0" ]] || fail "the Motif hints say: $motif"
-actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
+actions=$(wait_for_allowed_actions "$window")
 for refused in MAXIMIZE_HORZ MAXIMIZE_VERT _NET_WM_ACTION_RESIZE; do
     [[ $actions != *$refused* ]] || fail "the window manager allows $refused: $actions"
 done
@@ -31,7 +31,7 @@ owner=$(xprop -id "$about" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
 # Read whole: grep -q would end the pipe early, and xprop's broken pipe
 # would fail the check.
 [[ $(xprop -id "$about" _NET_WM_ICON) == *"Icon (96 x 96)"* ]] || fail "the About box carries no application icon"
-about_actions=$(xprop -id "$about" _NET_WM_ALLOWED_ACTIONS)
+about_actions=$(wait_for_allowed_actions "$about")
 [[ $about_actions != *MAXIMIZE* ]] || fail "the window manager allows maximising the About box: $about_actions"
 xdotool key --delay 50 Return
 wait_for_no_window "关于 quelt"

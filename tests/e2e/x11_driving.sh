@@ -21,6 +21,18 @@ wait_for_window() {
     echo "$window"
 }
 
+# Waits, up to ten seconds, until the window manager has said what it
+# allows on the window, and prints that.
+wait_for_allowed_actions() {
+    local window=$1 actions=""
+    for _ in $(seq 200); do
+        actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS 2>/dev/null || true)
+        [[ $actions == *_NET_WM_ACTION_* ]] && break
+        sleep 0.05
+    done
+    echo "$actions"
+}
+
 # Waits, up to five seconds, until no window of that name is shown.
 wait_for_no_window() {
     local name=$1
