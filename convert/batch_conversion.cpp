@@ -427,7 +427,14 @@ LinesConverted ConvertLines(const LineOptions& options, std::string_view lines, 
     return {converted.allConverted, converted.lines};
 }
 
-LineConverter::LineConverter(const LineOptions& options) : m_options(options) {}
+LineConverter::LineConverter(const LineOptions& options) : m_options(options)
+{
+    // A line's tolerance and uncertainty are fields of their own in a
+    // column of fields.
+    if (m_options.columnMode) {
+        m_options.conversion.toleranceSeparator = m_options.column.delimiter;
+    }
+}
 
 LineConverter::~LineConverter() = default;
 
@@ -436,9 +443,10 @@ void LineConverter::PrepareTexts()
     // The texts are for readings of the industrial sensors' range: not for
     // an SPRT's nor for ADC codes.
     const Conversion& conversion = m_options.conversion;
-    if (m_options.columnMode || m_texts || conversion.its90 || conversion.adc) {
+    if (m_textsTried || m_options.columnMode || conversion.its90 || conversion.adc) {
         return;
     }
+    m_textsTried = true;
     auto texts = std::make_unique<const ReadyTexts>(m_options.conversion);
     if (!texts->Empty()) {
         m_texts = std::move(texts);
@@ -487,7 +495,7 @@ PartConverted LineConverter::Convert(std::string_view lines, std::size_t firstLi
                                      std::string& messages, std::size_t mostBytes) const
 {
     const LineOptions& options = m_options;
-    const bool ready = m_texts && !options.columnMode;
+    const bool ready = m_texts != nullptr;
     bool allConverted = true;
     std::size_t lineNumber = firstLine;
     BlockConverter block(options.conversion);

@@ -156,8 +156,9 @@ public:
     explicit LineConverter(const LineOptions& options);
     ~LineConverter();
 
-    // Computes the texts of the usual readings once; worth it for an input
-    // of many lines, which then give the same bytes faster.
+    // Computes the texts of the usual readings, the first time it is
+    // called; worth it for an input of many lines, which then give the same
+    // bytes faster.
     void PrepareTexts();
 
     // ConvertLines, stopping early once output and messages together hold
@@ -175,4 +176,5 @@ private:
 
     LineOptions m_options;
     std::unique_ptr<const ReadyTexts> m_texts;
+    bool m_textsTried = false;
 };

@@ -82,10 +82,10 @@ std::string ReadPoint(std::string_view line, std::size_t number, char delimiter,
 // point. Blank lines are passed over.
 std::string ReadPoints(const FitOptions& options, PieceReader& reader, Points& points)
 {
-    std::string piece;
+    PieceBytes piece;
     std::size_t number = 0;
     while (reader.Next(piece)) {
-        std::string_view rest = piece;
+        std::string_view rest = piece.View();
         while (!rest.empty()) {
             const std::size_t newline = rest.find('\n');
             std::string_view line = rest.substr(0, newline);

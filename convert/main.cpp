@@ -117,12 +117,8 @@ enum class Command { ToTemperature, ToResistance, Fit };
 
 struct Options {
     Conversion conversion;
-    bool standardGiven = false;
-    bool coefficientsGiven = false;
-    bool elementGiven = false;
     std::optional<std::size_t> column;
     char delimiter = ',';
-    bool delimiterGiven = false;
     bool header = false;
     unsigned threads = DefaultThreads();
     std::size_t pieceSize = kDefaultPieceSize;
@@ -543,7 +539,6 @@ int main(int argc, char* argv[])
                 } else if (!options.its90) {
                     return UsageError("--standard takes 1983, 2008 or its90");
                 }
-                options.standardGiven = true;
             } else if (name == "--r0") {
                 const std::optional<std::string_view> value = takeValue();
                 const std::optional<double> ohms = value ? ParseNumber(*value) : std::nullopt;
@@ -559,7 +554,6 @@ int main(int argc, char* argv[])
                 }
                 options.conversion.sensor.standard = SensorStandard::Curve;
                 options.conversion.sensor.coefficients = *coefficients;
-                options.coefficientsGiven = true;
             } else if (name == "--lead") {
                 const std::optional<std::string_view> value = takeValue();
                 const std::optional<double> ohms = value ? ParseNumber(*value) : std::nullopt;
@@ -583,7 +577,6 @@ int main(int argc, char* argv[])
                 } else {
                     return UsageError("--element takes wire or film");
                 }
-                options.elementGiven = true;
             } else if (name == "--decimals") {
                 const std::optional<std::string_view> value = takeValue();
                 const std::optional<std::size_t> decimals = value ? ParseNumberOfDecimals(*value) : std::nullopt;
@@ -598,7 +591,6 @@ int main(int argc, char* argv[])
                     return UsageError("--delimiter takes one byte, or \\t for a tab");
                 }
                 options.delimiter = *delimiter;
-                options.delimiterGiven = true;
             } else if (name == "--rtpw") {
                 const std::optional<std::string_view> value = takeValue();
                 const std::optional<double> ohms = value ? ParseNumber(*value) : std::nullopt;
@@ -687,7 +679,7 @@ int main(int argc, char* argv[])
     }
     options.conversion.direction =
         *command == Command::ToTemperature ? Direction::ToTemperature : Direction::ToResistance;
-    if (options.coefficientsGiven && options.standardGiven) {
+    if (Given(options, "--coefficients") && Given(options, "--standard")) {
         return UsageError("--coefficients gives the curve itself; give no --standard with it");
     }
     switch (FindSensorFault(options.conversion.sensor)) {
@@ -698,16 +690,13 @@ int main(int argc, char* argv[])
         case SensorFault::Coefficients:
             return UsageError("--coefficients: the curve must rise from -200 to 850 degrees and stay positive");
     }
-    if (options.elementGiven && !options.conversion.tolerance) {
+    if (Given(options, "--element") && !options.conversion.tolerance) {
         return UsageError("--element goes with --tolerance");
     }
     if (std::string problem = CombinationProblem(options, *command); !problem.empty()) {
         return UsageError(problem);
     }
-    if (options.column) {
-        options.conversion.toleranceSeparator = options.delimiter;
-    }
-    if ((options.header || options.delimiterGiven) && !options.column) {
+    if ((options.header || Given(options, "--delimiter")) && !options.column) {
         return UsageError("--header and --delimiter go with --column");
     }
     if (options.column && !options.values.empty()) {

@@ -74,10 +74,3 @@ bool PieceReader::Next(PieceBytes& piece)
     }
     return piece.Size() != 0;
 }
-
-bool PieceReader::Next(std::string& piece)
-{
-    const bool read = Next(m_textBytes);
-    piece.assign(m_textBytes.View());
-    return read;
-}

@@ -54,8 +54,6 @@ public:
     // The next piece, in place of what piece held; false at the end of the
     // input, or when reading stopped.
     bool Next(PieceBytes& piece);
-    // The same pieces as text.
-    bool Next(std::string& piece);
     std::size_t PieceSize() const { return m_size; }
     bool Stopped() const { return m_cut.stopped; }
     bool Failed() const { return !m_cut.failure.empty(); }
@@ -66,8 +64,6 @@ private:
     ReadBytes m_read;
     std::size_t m_size;
     std::string m_carry;
-    // The room of the pieces read as text.
-    PieceBytes m_textBytes;
     // Counted modulo the page size, from the start of the input.
     std::size_t m_offset = 0;
     bool m_ended = false;

@@ -1,12 +1,12 @@
 #include "core/conversion.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
+#include "core/exact_decimal.h"
 #include "core/number_text.h"
 #include "core/resistance_table.h"
 #include "core/table_search.h"
@@ -53,7 +53,7 @@ constexpr char kDigitPairs[] =
 // halfway point.
 void AppendTwoDecimalsExactly(double value, std::string& output)
 {
-    const auto bits = DoubleBits(value);
+    const auto bits = BitsOfDouble(value);
     const bool negative = (bits >> 63) != 0;
     const auto biasedExponent = static_cast<int>((bits >> 52) & 0x7FF);
     std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);

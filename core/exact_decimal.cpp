@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
+
+#include "core/number_text.h"
 
 namespace {
 
@@ -19,9 +22,7 @@ constexpr int kLargestBiasedExponent = 0x7FF;
 constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << kMantissaBits;
 constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
 
-constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kLargestExactPower = 22;
+constexpr int kLargestExactPower = static_cast<int>(std::size(kExactPowersOfTen)) - 1;
 constexpr int kMostExactDigits = 15;
 
 // The decimal 0.d1 d2 d3 ... times 10^point, held as digit values without
@@ -40,11 +41,12 @@ struct Decimal {
     // below 2^64.
     std::uint64_t RoundedInteger() const;
     bool RoundsUpAt(int position) const;
+    // Drops the trailing zero digits.
+    void Trim();
 
 private:
     void ShiftLeft(int bits);
     void ShiftRight(int bits);
-    void Trim();
 };
 
 void Decimal::Trim()
@@ -359,12 +361,7 @@ Candidate Shortest(const BinaryParts& parts, const Decimal& exact)
         const bool upFits = upToAbove < 0 || (upToAbove == 0 && boundsIncluded);
         if (downFits && upFits) {
             // The nearer one: by the dropped digits against one half.
-            const std::uint8_t first = exact.digits[static_cast<std::size_t>(length)];
-            const bool exactlyHalf = first == 5 && length + 1 == exact.count;
-            if (exactlyHalf) {
-                return exact.digits[static_cast<std::size_t>(length - 1)] % 2 == 0 ? down : up;
-            }
-            return first >= 5 ? up : down;
+            return exact.RoundsUpAt(length) ? up : down;
         }
         if (downFits) {
             return down;
@@ -388,20 +385,6 @@ void AppendZeros(int count, std::string& output)
 }
 
 }  // namespace
-
-std::uint64_t BitsOfDouble(double value)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-double DoubleOfBits(std::uint64_t bits)
-{
-    double value = 0.0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 bool ReadDecimalExactly(std::string_view text, double& result)
 {
@@ -451,9 +434,7 @@ bool ReadDecimalExactly(std::string_view text, double& result)
     // Still far outside the doubles, and small enough for an int.
     constexpr std::int64_t kPointLimit = 100000;
     decimal.point = static_cast<int>(std::clamp(point, -kPointLimit, kPointLimit));
-    while (decimal.digits[static_cast<std::size_t>(decimal.count - 1)] == 0) {
-        --decimal.count;
-    }
+    decimal.Trim();
 
     // Few digits and a small power of ten: one correctly rounded operation
     // on two exact doubles.
@@ -465,7 +446,7 @@ bool ReadDecimalExactly(std::string_view text, double& result)
                 significand = significand * 10 + decimal.digits[static_cast<std::size_t>(i)];
             }
             const auto exact = static_cast<double>(significand);
-            result = power >= 0 ? exact * kExactPowers[power] : exact / kExactPowers[-power];
+            result = power >= 0 ? exact * kExactPowersOfTen[power] : exact / kExactPowersOfTen[-power];
             return true;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,19 @@
 
 // The bits of a double and the double of some bits, as std::bit_cast gives
 // them.
-std::uint64_t BitsOfDouble(double value);
-double DoubleOfBits(std::uint64_t bits);
+inline std::uint64_t BitsOfDouble(double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+inline double DoubleOfBits(std::uint64_t bits)
+{
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 // Reads unsigned decimal text: digits with an optional full stop and an
 // optional exponent (e or E, an optional sign, digits), at least one digit

@@ -489,14 +489,3 @@ inline double FromIntegers<double>(const std::int32_t* values)
 {
     return static_cast<double>(*values);
 }
-
-inline void StoreTruncated(double value, std::int32_t* values)
-{
-    *values = static_cast<std::int32_t>(value);
-}
-
-template <std::size_t kWidth>
-void StoreTruncated(const Lanes<kWidth>& value, std::int32_t* values)
-{
-    value.StoreTruncated(values);
-}

@@ -4,17 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <version>
 
-#if defined(__cpp_lib_bit_cast)
-#include <bit>
-#else
-#include "core/exact_decimal.h"
-#endif
-
-inline constexpr double kExactPowersOfTen[] = {
-    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-};
+// The powers of ten that a double holds exactly.
+inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The usual text, [sign]digits[.digits] in ASCII with at most 15 digits and
 // nothing else, read in one pass as a quotient of two exact doubles: the
@@ -73,13 +66,3 @@ std::string FormatShortest(double value);
 // "%.*f" writes it in the C locale, and "inf", "-inf", "nan" or "-nan"
 // for a value that is not finite.
 void AppendFixedNotation(double value, int precision, std::string& output);
-
-// The bits of a double.
-inline std::uint64_t DoubleBits(double value)
-{
-#if defined(__cpp_lib_bit_cast)
-    return std::bit_cast<std::uint64_t>(value);
-#else
-    return BitsOfDouble(value);
-#endif
-}

@@ -70,7 +70,7 @@ void TableBlock(double leadOhms, double scale, const double* readings, double* c
         // A value outside takes the first bucket, and stays unsettled.
         const TableLanes within = Select(inside, reading, kLowestTableOhms);
         within.Store(&ohms[first]);
-        StoreTruncated(BucketOffset(within), &intervals[first]);
+        BucketOffset(within).StoreTruncated(&intervals[first]);
         settledBits[first / kTableWidth] = inside.Bits();
     }
     for (std::size_t i = 0; i < count; ++i) {

@@ -131,7 +131,7 @@ inline TableInterval<double> FindInterval(double ohms)
     if (IntervalHolds(interval, ohms)) {
         return interval;
     }
-    int index = static_cast<int>(interval.wholeDegrees) + kResistanceTableOffset;
+    int index = first;
     while (g_resistanceTable[index] > ohms) {
         --index;
     }

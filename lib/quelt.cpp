@@ -166,9 +166,7 @@ std::size_t ConvertValues(bool converts, const double* input, double* output, st
         return count;
     }
     if (!converts) {
-        for (std::size_t i = 0; i < count; ++i) {
-            output[i] = kNotANumber;
-        }
+        std::fill(output, output + count, kNotANumber);
         if (status != nullptr) {
             std::memset(status, QUELT_BAD_SENSOR, count);
         }
@@ -277,7 +275,6 @@ int quelt_sensor_init(quelt_sensor* sensor, int32_t standard)
     sensor->a = coefficients.a;
     sensor->b = coefficients.b;
     sensor->c = coefficients.c;
-    sensor->lead_ohms = 0.0;
     return CircuitOf(sensor) ? QUELT_OK : QUELT_BAD_SENSOR;
 }
 
@@ -331,11 +328,7 @@ size_t quelt_format(double value, int32_t decimals, char* buffer, size_t size)
             text.clear();
         }
     }
-    if (buffer != nullptr && size > 0) {
-        const std::size_t written = std::min(text.size(), size - 1);
-        std::memcpy(buffer, text.data(), written);
-        buffer[written] = '\0';
-    }
+    WriteMessage(text, buffer, size);
     return text.size();
 }
 
@@ -557,7 +550,9 @@ int quelt_fit(int32_t model, int32_t subrange, double rtpw, const double* celsiu
         if (report.fault != FitFault::None) {
             const bool aboutAPoint = report.fault == FitFault::NotFinite || report.fault == FitFault::Resistance ||
                                      report.fault == FitFault::Uncertainty || report.fault == FitFault::OutsideRange;
-            result->point = aboutAPoint ? static_cast<std::int64_t>(report.point) : -1;
+            if (aboutAPoint) {
+                result->point = static_cast<std::int64_t>(report.point);
+            }
             WriteMessage(problem, result->message, sizeof result->message);
             return QUELT_FIT_FAILED;
         }

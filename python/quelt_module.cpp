@@ -342,8 +342,9 @@ quelt_its90 ThermometerOf(py::handle rtpw, py::handle subrange, py::handle devia
         // The one sub-range that has every name.
         std::vector<int32_t> having;
         for (int32_t candidate = 1; candidate <= 11; ++candidate) {
-            quelt_its90 probe;
-            quelt_its90_init(&probe, candidate, 1.0);
+            // Naming a coefficient reads only the sub-range.
+            quelt_its90 probe{};
+            probe.subrange = candidate;
             bool all = true;
             for (const auto& coefficient : coefficients) {
                 all = all && quelt_its90_set(&probe, coefficient.first.c_str(), 0.0) == QUELT_OK;

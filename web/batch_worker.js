@@ -6,7 +6,7 @@
 
 function queltBatchWorker() {
   // The file is read in pieces of this many bytes (each read costs more
-  // than its size) and converted in parts of about a tenth, cut after a
+  // than its size) and converted in parts of about an eighth, cut after a
   // line's end, each part a step of the progress bar.
   const kPieceSize = 1 << 23;
   const kPartSize = 1 << 20;

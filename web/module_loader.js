@@ -51,8 +51,9 @@ async function queltOpenCore(module) {
     }
     return buffer;
   }
-  function write(bytes) {
-    const pointer = reserve(bytes.length);
+  // Writes bytes into the buffer, with room bytes free after them.
+  function write(bytes, room = 0) {
+    const pointer = reserve(bytes.length + room);
     bytesAt(pointer, bytes.length).set(bytes);
     return pointer;
   }
@@ -68,8 +69,7 @@ async function queltOpenCore(module) {
     // The number in a box's text, or null when it holds none.
     parseNumber(text) {
       const bytes = encoder.encode(text);
-      const pointer = reserve(bytes.length + 16);
-      bytesAt(pointer, bytes.length).set(bytes);
+      const pointer = write(bytes, 16);
       // The double's slot after the text, aligned.
       const slot = (pointer + bytes.length + 7) & ~7;
       if (calls.quelt_parse_number(pointer, bytes.length, slot) === 0) {

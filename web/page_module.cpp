@@ -41,7 +41,6 @@ std::string g_messages;
 // quelt-convert prepares them for an input of full pieces.
 std::unique_ptr<LineConverter> g_lineConverter =
     std::make_unique<LineConverter>(LineOptions{Conversion{}, false, ColumnOptions{1, ','}, false});
-bool g_textsPrepared = false;
 constexpr std::size_t kLinesWorthTexts = std::size_t{1} << 19;  // bytes
 
 std::string_view View(const char* text, std::size_t length)
@@ -127,18 +126,12 @@ QUELT_EXPORT int quelt_set_options(int direction, int standard, double nominalOh
 {
     Conversion conversion;
     conversion.direction = direction == 1 ? Direction::ToResistance : Direction::ToTemperature;
-    if (!(nominalOhms > 0.0) || !std::isfinite(nominalOhms)) {
-        return static_cast<int>(OptionFault::NominalOhms);
-    }
     conversion.sensor.nominalOhms = nominalOhms;
     if (standard != 0) {
         conversion.sensor.standard = SensorStandard::Curve;
         conversion.sensor.coefficients = kIec60751Of2008;
     }
     if (standard == 2) {
-        if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) {
-            return static_cast<int>(OptionFault::Coefficients);
-        }
         conversion.sensor.coefficients = CurveCoefficients{a, b, c};
     }
     switch (FindSensorFault(conversion.sensor)) {
@@ -169,14 +162,9 @@ QUELT_EXPORT int quelt_set_options(int direction, int standard, double nominalOh
         return static_cast<int>(OptionFault::Delimiter);
     }
     const char delimiterByte = static_cast<char>(columns ? delimiter : ',');
-    if (columns) {
-        // quelt-convert puts the tolerance in a field of its own.
-        conversion.toleranceSeparator = delimiterByte;
-    }
     g_lineConverter = std::make_unique<LineConverter>(
         LineOptions{conversion, columns, ColumnOptions{columns ? static_cast<std::size_t>(column) : 1, delimiterByte},
                     columns && header == 1});
-    g_textsPrepared = false;
     return static_cast<int>(OptionFault::None);
 }
 
@@ -189,9 +177,8 @@ QUELT_EXPORT std::size_t quelt_convert_lines(const char* lines, std::size_t leng
 {
     g_output.clear();
     g_messages.clear();
-    if (!g_textsPrepared && length >= kLinesWorthTexts) {
+    if (length >= kLinesWorthTexts) {
         g_lineConverter->PrepareTexts();
-        g_textsPrepared = true;
     }
     return g_lineConverter->Convert(View(lines, length), firstLine, g_output, g_messages).lines;
 }

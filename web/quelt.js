@@ -7,6 +7,8 @@
 // resistance at 0 °C.
 const kInitialResistance = 100.0;
 const kInitialTemperature = 0.0;
+// The fields of a certificate's coefficients A, B and C.
+const kCoefficientIds = ["batch-a", "batch-b", "batch-c"];
 // How the batch panel words why its options cannot convert, by the
 // module's fault number.
 const kOptionFaults = {
@@ -186,7 +188,7 @@ function batchOptions() {
     direction: Number(element("batch-direction").value),
     standard,
     nominalOhms: number("batch-r0"),
-    coefficients: standard === 2 ? ["batch-a", "batch-b", "batch-c"].map(number) : [0, 0, 0],
+    coefficients: standard === 2 ? kCoefficientIds.map(number) : [0, 0, 0],
     leadOhms: number("batch-lead"),
     tolerance: Number(element("batch-tolerance").value),
     element: Number(element("batch-element").value),
@@ -200,7 +202,7 @@ function batchOptions() {
     return { fault: 1 };
   }
   if (options.coefficients.includes(null)) {
-    return { fault: 2, field: ["batch-a", "batch-b", "batch-c"][options.coefficients.indexOf(null)] };
+    return { fault: 2, field: kCoefficientIds[options.coefficients.indexOf(null)] };
   }
   if (options.leadOhms === null) {
     return { fault: 3 };
@@ -219,7 +221,7 @@ function batchCommand() {
   if (standard === "1") {
     words.push("--standard", "2008");
   } else if (standard === "2") {
-    words.push("--coefficients", quoted(["batch-a", "batch-b", "batch-c"].map((id) => element(id).value).join(",")));
+    words.push("--coefficients", quoted(kCoefficientIds.map((id) => element(id).value).join(",")));
   }
   const r0 = element("batch-r0").value;
   if (r0 !== "100") {

@@ -81,11 +81,7 @@ expect_position "$window" "$start" -16 8 "the converter window after 移动, Rig
 
 # The exchange's message box keeps its 确定 from Alt+Space: the key opens
 # its own window menu, from which it moves as the converter window does.
-click_dialog_units "$window" 52 37 40 14
-xdotool key --delay 30 ctrl+a
-xdotool type --delay 30 abc
-click_dialog_units "$window" 138 36 50 17  # 电阻->温度
-box=$(wait_for_window quelt "$window")
+box=$(open_number_message "$window")
 start=$(window_position "$box")
 menu_then_keys alt+space m Right Right Return
 expect_position "$box" "$start" 16 0 "the message box after Alt+Space, 移动, Right, Right, Enter"

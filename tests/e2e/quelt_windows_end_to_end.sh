@@ -15,8 +15,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/x11_driving.sh"
 "$run_windows" "$program" &
 pid=$!
 window=$(wait_for_window)
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-sleep 0.3
+activate_window "$window"
 
 convert_and_copy_both_ways "$window"
 
@@ -35,8 +34,7 @@ expect_ended "$pid" "Esc"
 "$run_windows" "$program" &
 pid=$!
 window=$(wait_for_window)
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-sleep 0.3
+activate_window "$window"
 xdotool key Return
 expect_ended "$pid" "Enter"
 
@@ -46,19 +44,16 @@ one=$(wait_for_window)
 "$run_windows" "$program" &
 second=$!
 two=$(wait_for_window quelt "$one")
-xdotool windowactivate --sync "$two" 2>/dev/null || xdotool windowfocus --sync "$two"
-sleep 0.3
+activate_window "$two"
 xdotool type --delay 30 123
-xdotool windowactivate --sync "$one" 2>/dev/null || xdotool windowfocus --sync "$one"
-sleep 0.3
+activate_window "$one"
 xdotool key Escape
 status=0
 wait "$first" || status=$?
 [[ $status -eq 0 ]] || fail "the first of two windows: exit status $status"
 sleep 1
 kill -0 "$second" 2>/dev/null || fail "the second window ended with the first"
-xdotool windowactivate --sync "$two" 2>/dev/null || xdotool windowfocus --sync "$two"
-sleep 0.3
+activate_window "$two"
 click_dialog_units "$two" 110 37 21 14
 expect_clipboard "123" "the second window's resistance after the first one ended"
 xdotool key Escape

@@ -10,10 +10,7 @@ program=$1
 unset QT_QPA_PLATFORM XAUTHORITY
 work=$(mktemp -d)
 trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/x11_driving.sh"
 
 Xvfb -displayfd 3 -terminate -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &
 server=$!

@@ -38,11 +38,7 @@ wait_for_no_window "关于 quelt"
 
 # The exchange's message box is owned by the window and carries the icon too.
 xdotool windowactivate --sync "$window" 2>/dev/null || true
-click_dialog_units "$window" 52 37 40 14
-xdotool key --delay 30 ctrl+a
-xdotool type --delay 30 abc
-click_dialog_units "$window" 138 36 50 17  # 电阻->温度
-box=$(wait_for_window quelt "$window")
+box=$(open_number_message "$window")
 owner=$(xprop -id "$box" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
 [[ $((owner)) -eq $((window)) ]] || fail "the message box is owned by $owner, not by the converter window $window"
 [[ $(xprop -id "$box" _NET_WM_ICON) == *"Icon (96 x 96)"* ]] || fail "the message box carries no application icon"

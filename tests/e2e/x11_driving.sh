@@ -21,6 +21,23 @@ wait_for_window() {
     echo "$window"
 }
 
+# Makes the window the active one and lets it settle.
+activate_window() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+    sleep 0.3
+}
+
+# Types what is no number into the converter window's resistance box and
+# presses 电阻->温度; prints the id of the message box that it brings.
+open_number_message() {
+    local window=$1
+    click_dialog_units "$window" 52 37 40 14
+    xdotool key --delay 30 ctrl+a
+    xdotool type --delay 30 abc
+    click_dialog_units "$window" 138 36 50 17  # 电阻->温度
+    wait_for_window quelt "$window"
+}
+
 # Waits, up to ten seconds, until the window manager has said what it
 # allows on the window, and prints that.
 wait_for_allowed_actions() {
