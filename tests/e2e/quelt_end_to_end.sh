@@ -40,7 +40,7 @@ about_from_keys() {
 # Toolkit options and plain arguments alike have no effect.
 "$program" "two words" plain --platform offscreen -style=windows -reverse 2>"$errors" &
 pid=$!
-window=$(wait_for_window)
+window=$(wait_for_window) || fail "the program wrote: $(cat "$errors")"
 xdotool windowfocus --sync "$window"
 sleep 0.3
 windows=$(xdotool search --onlyvisible --name '^quelt$' | wc -l)

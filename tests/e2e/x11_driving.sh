@@ -7,12 +7,12 @@ fail() {
     exit 1
 }
 
-# Waits, up to ten seconds, for a shown window of that name (quelt unless
-# given), other than the window given after the name if any, and prints its
-# id.
+# Waits, up to thirty seconds (a sanitized build on a busy machine starts
+# slowly), for a shown window of that name (quelt unless given), other than
+# the window given after the name if any, and prints its id.
 wait_for_window() {
     local name=${1:-quelt} known=${2:-none} window=""
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         window=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | grep -vx "$known" | head -1 || true)
         [[ -n "$window" ]] && break
         sleep 0.05
